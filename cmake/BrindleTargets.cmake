@@ -6,6 +6,12 @@ if(BRINDLE_WERROR)
   list(APPEND BRINDLE_WARNINGS -Werror)
 endif()
 
+if(BRINDLE_FUZZ)
+  # Libraries get coverage instrumentation; the fuzz executables add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(BRINDLE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -82,6 +88,7 @@ function(brindle_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY BRINDLE_FUZZ_TARGETS ${name})
 endfunction()
 
 # brindle_folder_library(NAME [LIBS ...] [PRIVATE_LIBS ...]): a static library of
