@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds what the app needs and runs it: a window when there is a display,
+# otherwise a headless demo that drives the start-up scene into "Main-New" and
+# prints what it did. When the reference back end is part of the build it is
+# started first with its demo catalogue, and the app is pointed at it.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root="$(pwd)"
+jobs="${BRINDLE_JOBS:-$(nproc)}"
+
+bash scripts/install-deps.sh
+
+cmake --preset default >/dev/null
+targets=(brindle)
+with_server=0
+if [ -f server/main.cpp ] && grep -q 'brindle-server' server/CMakeLists.txt 2>/dev/null; then
+  targets+=(brindle-server)
+  with_server=1
+fi
+cmake --build --preset default -j "$jobs" --target "${targets[@]}"
+
+bin="$root/build/default/apps/brindle/brindle"
+run_dir="${BRINDLE_RUN_DIR:-$root/build/run}"
+mkdir -p "$run_dir/data"
+app_args=(--data-dir "$run_dir/data" --log "$run_dir/brindle.log")
+
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+if [ "$with_server" = 1 ]; then
+  settings="$run_dir/AppSettings.json"
+  rm -f "$settings"
+  "$root/build/default/server/brindle-server" --demo --write-app-settings "$settings" \
+    >"$run_dir/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$settings" ] && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+      echo "run.sh: brindle-server stopped; see $run_dir/server.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if [ ! -s "$settings" ]; then
+    echo "run.sh: brindle-server wrote no settings file; see $run_dir/server.log" >&2
+    exit 1
+  fi
+  echo "run.sh: brindle-server running (log: $run_dir/server.log)"
+  app_args+=(--settings "$settings")
+fi
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: starting brindle in a window"
+  "$bin" "${app_args[@]}"
+  exit $?
+fi
+
+demo="$run_dir/demo.drv"
+cat >"$demo" <<'SCRIPT'
+# The start-up scene hands over to the menu scene after its delay.
+expect scene Startup
+dump
+wait scene Main-New 15
+wait log "ChangeSceneEnded" 1
+frames 60
+expect pref locale "en-GB"
+dump
+SCRIPT
+echo "run.sh: no display; running the headless demo ($demo)"
+set +e
+"$bin" --headless "${app_args[@]}" --script "$demo"
+status=$?
+set -e
+echo "run.sh: demo finished with status $status (engine log: $run_dir/brindle.log)"
+exit $status
