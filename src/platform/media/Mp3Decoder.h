@@ -14,9 +14,10 @@ namespace Platform {
 // error text. Thread-safe (each call has its own decoder handle).
 class Mp3Decoder {
 public:
-    // Refuses outputs longer than this many seconds, so a hostile stream cannot
-    // take unbounded memory.
-    static constexpr double kMaxSeconds = 60.0 * 60.0;
+    // Refuses outputs of more samples than this (256 MiB of floats, about
+    // eleven minutes of 48 kHz stereo), so a hostile stream cannot take
+    // unbounded memory.
+    static constexpr std::size_t kMaxSamples = 64ull * 1024 * 1024;
 
     static bool Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error);
     static bool DecodeFile(const std::filesystem::path& path, DecodedAudio& out, std::string& error);
