@@ -1,4 +1,5 @@
 #include "platform/engine/render/Font.h"
+#include "platform/engine/render/NextResourceId.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ struct Font::Impl {
     }
 };
 
-Font::Font(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl)) {}
+Font::Font(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl)), m_FontId(NextResourceId()) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const Options& options, std::string* error) {

@@ -64,11 +64,14 @@ public:
 
     // How many glyph advances are cached (for benchmarks and cache tests).
     std::size_t CachedAdvanceCount() const;
+    // Process-unique id, so glyph caches never mix up two fonts.
+    std::uint64_t FontId() const { return m_FontId; }
 
 private:
     struct Impl;
     explicit Font(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_Impl;
+    std::uint64_t m_FontId{0};
 };
 
 } // namespace Engine

@@ -8,14 +8,11 @@
 
 namespace Engine {
 
-// CPU pixels a quad samples. Owned by shared_ptr so that a draw list that
-// names it keeps it alive until the frame is drawn; a texture asset holds one
-// and replaces its pixels when they change. The renderer re-uploads when the
-// revision moves and builds the mip chain itself.
+// CPU pixels a quad samples (icons made in code, the spinner, test pictures).
+// Owned by shared_ptr so that a draw list naming it keeps it alive until the
+// frame is drawn. The renderer re-uploads when the revision moves.
 class TexturePixels final : public TextureSource {
 public:
-    enum class Filter { Linear, Nearest };
-
     TexturePixels() = default;
     explicit TexturePixels(RgbaImage image, Filter filter = Filter::Linear)
         : m_Image(std::move(image)), m_Filter(filter) {}
@@ -27,16 +24,16 @@ public:
     Kind SourceKind() const override { return Kind::Pixels; }
     int Width() const override { return m_Image.width; }
     int Height() const override { return m_Image.height; }
+    std::span<const std::uint8_t> Pixels() const override { return m_Image.pixels; }
+    std::uint64_t Revision() const override { return m_Revision; }
+    Filter SamplingFilter() const override { return m_Filter; }
+    bool Repeat() const override { return m_Repeat; }
 
     const RgbaImage& Image() const { return m_Image; }
-    Filter SamplingFilter() const { return m_Filter; }
-    bool Repeat() const { return m_Repeat; }
     void SetRepeat(bool repeat) {
         m_Repeat = repeat;
         ++m_Revision;
     }
-    std::uint64_t Revision() const { return m_Revision; }
-
     void Replace(RgbaImage image) {
         m_Image = std::move(image);
         ++m_Revision;
