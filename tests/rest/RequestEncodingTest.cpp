@@ -1,0 +1,114 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "rest/ContentTypes.h"
+#include "rest/MultipartBody.h"
+#include "rest/UrlEncoding.h"
+#include "rest/WebRequestBuilder.h"
+
+using namespace Vantor::Rest;
+
+TEST(UrlEncoding, PercentAndFormEscaping) {
+    struct Case {
+        std::string in;
+        std::string percent;
+        std::string form;
+    };
+    const Case cases[] = {
+        {"plain-Text_1.~", "plain-Text_1.~", "plain-Text_1.%7E"},
+        {"a b", "a%20b", "a+b"},
+        {"a+b@c.d", "a%2Bb%40c.d", "a%2Bb%40c.d"},
+        {"x&y#z=1?/", "x%26y%23z%3D1%3F%2F", "x%26y%23z%3D1%3F%2F"},
+        {"\xce\xb1", "%CE%B1", "%CE%B1"}, // Greek alpha in UTF-8
+        {"*", "%2A", "*"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UrlEncoding::Percent(c.in), c.percent) << c.in;
+        EXPECT_EQ(UrlEncoding::Form(c.in), c.form) << c.in;
+    }
+}
+
+TEST(WebRequestBuilder, PostFormKeepsFirstPositionAndLastValue) {
+    WebRequestBuilder builder;
+    builder.Url("http://h/x").Verb(Verbs::POST).ContentType(ContentTypes::FORM);
+    builder.FormData("a", "1").FormData("b", "two words").FormData("a", "3&4");
+    builder.Header("X-One", "1").Header("X-Two", "2").Header("X-One", "9");
+    auto request = builder.Build();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(builder.webRequest, request);
+    EXPECT_EQ(request->method, "POST");
+    EXPECT_EQ(std::string(request->body.begin(), request->body.end()), "a=3%264&b=two+words");
+    const auto& headers = request->headers.Entries();
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[0].first, "Content-Type");
+    EXPECT_EQ(headers[1], (std::pair<std::string, std::string>{"X-One", "9"}));
+    EXPECT_EQ(headers[2].first, "X-Two");
+}
+
+TEST(WebRequestBuilder, VerbsBodiesAndReceivers) {
+    WebRequestBuilder get;
+    EXPECT_EQ(get.verb, "GET");
+    auto plain = get.Url("http://h/y").FormData("ignored", "1").Build();
+    EXPECT_EQ(plain->method, "GET");
+    EXPECT_TRUE(plain->body.empty());
+
+    WebRequestBuilder other;
+    EXPECT_EQ(other.Verb(Verbs::DELETE).verb, "DELETE");
+    EXPECT_EQ(other.Build()->method, "GET"); // only GET and POST are sent
+
+    WebRequestBuilder raw;
+    raw.Verb("POST")
+        .FormData("f", "1")
+        .Data(std::string_view("first"))
+        .Data(std::string_view("second"), ContentTypes::JSON);
+    auto withBody = raw.Build();
+    EXPECT_EQ(std::string(withBody->body.begin(), withBody->body.end()), "first");
+    EXPECT_EQ(withBody->contentType, ContentTypes::JSON);
+
+    WebRequestBuilder bytes;
+    bytes.Data(std::vector<std::uint8_t>{1, 2});
+    ASSERT_TRUE(bytes.uploadHandler);
+    EXPECT_EQ(bytes.uploadHandler->contentType, ContentTypes::BINARY);
+    WebRequestBuilder text;
+    text.Data(std::string_view("t"));
+    EXPECT_EQ(text.uploadHandler->contentType, ContentTypes::TEXT);
+
+    WebRequestBuilder disposed;
+    disposed.Build();
+    disposed.Dispose();
+    EXPECT_FALSE(disposed.webRequest);
+}
+
+TEST(MultipartBody, OnePartWithASafeFileName) {
+    const std::vector<std::uint8_t> content{'J', 'P', 0, '\r', '\n', 0xff};
+    struct Case {
+        const char* filename;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"photo.jpg", "photo.jpg"},
+        {"", "file.dat"},
+        {"/sdcard/DCIM/pic 1.png", "pic 1.png"},
+        {"a\"b.jpg", "a%22b.jpg"},
+        {"evil\r\nX-Injected: 1\r\n\r\nx.jpg", "evil%0D%0AX-Injected: 1%0D%0A%0D%0Ax.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filename);
+        auto body = MultipartBody::Make(content, c.filename);
+        const std::string prefix = "multipart/form-data; boundary=";
+        ASSERT_EQ(body.contentType.rfind(prefix, 0), 0u);
+        const std::string boundary = body.contentType.substr(prefix.size());
+        const std::string head = "--" + boundary +
+                                 "\r\nContent-Disposition: form-data; filename=\"" + c.header +
+                                 "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+        const std::string tail = "\r\n--" + boundary + "--\r\n";
+        const std::string text(body.bytes.begin(), body.bytes.end());
+        ASSERT_EQ(text.size(), head.size() + content.size() + tail.size());
+        EXPECT_EQ(text.substr(0, head.size()), head);
+        EXPECT_EQ(text.substr(head.size(), content.size()),
+                  std::string(content.begin(), content.end()));
+        EXPECT_EQ(text.substr(head.size() + content.size()), tail);
+    }
+}
