@@ -5,8 +5,9 @@
 #   generate-media.sh OUTDIR [CATALOGUE]
 #
 # The output is deterministic: each file's random choices are seeded from its
-# name, and the encoders run bit-exact. OUTDIR/.media-manifest keeps a digest
-# of each file's recipe, so a repeated run only rebuilds what changed.
+# name, and the encoders run bit-exact. OUTDIR/.media-manifest keeps digests
+# of each file's recipe and content, so a repeated run only rebuilds what
+# changed or was damaged.
 # Environment: BRINDLE_JOBS (parallel jobs, default nproc), BRINDLE_FONT_DIR.
 set -euo pipefail
 
@@ -428,8 +429,11 @@ main() {
         seen[$file]=1
         digest=$(printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s' "$script_digest" "$kind" "$file" \
             "$duration" "$text1" "$text2" "$extra" "$note" | sha256sum | cut -d' ' -f1)
-        if [[ ${old[$file]:-} == "$digest" && -s $out/$file ]]; then
-            printf '%s\t%s\n' "$file" "$digest" >>"$scratch/manifest"
+        # Kept only when both the recipe and the file's content are unchanged,
+        # so a damaged or edited file is made again.
+        if [[ ${old[$file]:-} == "$digest "* && -s $out/$file ]] &&
+            [[ ${old[$file]} == "$digest $(sha256sum <"$out/$file" | cut -d' ' -f1)" ]]; then
+            printf '%s\t%s\n' "$file" "${old[$file]}" >>"$scratch/manifest"
             kept=$((kept + 1))
             continue
         fi
@@ -441,7 +445,7 @@ main() {
         (
             set -e
             build_one "$kind" "$file" "$duration" "$text1" "$text2" "$extra" "$note"
-            printf '%s\t%s\n' "$file" "$digest" >>"$scratch/manifest"
+            printf '%s\t%s %s\n' "$file" "$digest" "$(sha256sum <"$out/$file" | cut -d' ' -f1)" >>"$scratch/manifest"
         ) &
         running=$((running + 1))
         built=$((built + 1))
