@@ -6,7 +6,8 @@ namespace Engine {
 
 namespace {
 
-Texture2D::Level HalfLevel(int width, int height, const Texture2D::Level& src, int& outWidth, int& outHeight) {
+Texture2D::Level HalfLevel(int width, int height, const Texture2D::Level& src, int& outWidth,
+                           int& outHeight) {
     outWidth = std::max(1, width / 2);
     outHeight = std::max(1, height / 2);
     Texture2D::Level dst(static_cast<std::size_t>(outWidth) * outHeight * 4);
@@ -83,9 +84,8 @@ glm::u8vec4 Texture2D::GetPixel(int x, int y, int level) const {
     if (level < 0 || level >= MipCount() || x < 0 || y < 0 || x >= MipWidth(level) ||
         y >= MipHeight(level))
         return {0, 0, 0, 0};
-    const std::uint8_t* p =
-        &m_Levels[static_cast<std::size_t>(level)]
-                 [(static_cast<std::size_t>(y) * MipWidth(level) + x) * 4];
+    const std::uint8_t* p = &m_Levels[static_cast<std::size_t>(level)]
+                                     [(static_cast<std::size_t>(y) * MipWidth(level) + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -119,8 +119,7 @@ void Texture2D::Apply(bool updateMipmaps) {
 std::vector<Texture2D::Level> Texture2D::BuildMipChain(int width, int height,
                                                        std::span<const std::uint8_t> rgba) {
     std::vector<Level> chain;
-    if (width <= 0 || height <= 0 ||
-        rgba.size() != static_cast<std::size_t>(width) * height * 4)
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
         return chain;
     Level current(rgba.begin(), rgba.end());
     while (width > 1 || height > 1) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
+#include "platform/engine/PlatformPoller.h"
 #include "platform/http/HttpRequest.h"
 
 namespace Platform {
@@ -15,15 +17,17 @@ namespace Platform {
 //     request->SetReceiver(std::make_unique<Platform::TextureReceiver>());
 //     client.Send(request);
 //     ... each frame: if (request->IsDone()) { request->Status(), ... }
-class HttpClient {
+class HttpClient : public Engine::PlatformPoller {
 public:
     virtual ~HttpClient() = default;
 
-    // Starts the request. A request is sent once; sending it again, or an
-    // unusable request, ends it at once (done at the next poll) with an error.
+    // Starts the request. An unusable request (bad method or header) ends at
+    // the next poll with HttpResult::ProtocolError; a request is sent once, and
+    // sending it again while it is in flight is ignored; a done request may be sent again.
     virtual void Send(std::shared_ptr<HttpRequest> request) = 0;
     // Stops a request in flight; it reads as done with HttpResult::ProtocolError
-    // and the error "aborted". Nothing happens for a request already done.
+    // and the error "aborted" (at once, or once a decode already running on the
+    // worker has ended). Nothing happens for a request already done.
     virtual void Abort(HttpRequest& request) = 0;
     // Number of requests sent and not yet done.
     virtual std::size_t InFlight() const = 0;

@@ -11,8 +11,8 @@ char Lower(char c) {
 } // namespace
 
 bool HttpHeaders::NameEquals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 const HttpHeaders::Entry* HttpHeaders::Find(std::string_view name) const {

@@ -16,6 +16,8 @@ void HttpRequest::SetBody(std::vector<std::uint8_t> bytes, std::string type) {
 }
 
 void HttpRequest::SetReceiver(std::unique_ptr<ResponseReceiver> receiver) {
+    if (m_Sent && !m_Done)
+        return; // the client (or its worker) is writing into the current one
     m_Receiver = receiver ? std::move(receiver) : std::make_unique<BufferReceiver>();
 }
 

@@ -16,11 +16,12 @@ class CurlHttpClient;
 
 // How a finished request ended.
 enum class HttpResult {
-    InProgress,     // not started or not done yet
-    Success,        // an answer arrived in full (any status) and its body was received
-    ConnectionError,  // no (complete) answer: refused, timed out, reset, truncated, too large
-    ProtocolError,  // the request could not be made (bad URL, bad header, aborted)
-    DataProcessingError, // the answer arrived but its receiver could not decode it
+    InProgress,          // not sent or not done yet
+    Success,             // a full answer with a status below 400, received and decoded
+    HttpError,           // a full answer with a status of 400 or above (not decoded)
+    ConnectionError,     // no complete answer: refused, timed out, reset, truncated, too large
+    ProtocolError,       // the request was not made (unusable method or header, aborted)
+    DataProcessingError, // a 2xx answer arrived but its receiver could not decode it
 };
 
 // One HTTP request and, once sent, its answer. The app fills the request side,
@@ -37,13 +38,14 @@ public:
     // --- request (set before Send) ---
     std::string method = "GET"; // "GET", "POST", "HEAD", or any other token
     std::string url;
-    HttpHeaders headers;        // sent in this order; CR or LF in a field fails the request
+    HttpHeaders headers; // sent in this order; CR or LF in a field fails the request
     std::vector<std::uint8_t> body;
     std::string contentType; // sent as Content-Type unless headers already hold one
 
     void SetBody(std::string_view text, std::string type);
     void SetBody(std::vector<std::uint8_t> bytes, std::string type);
-    // Replaces the receiver (a BufferReceiver after construction).
+    // Replaces the receiver (a BufferReceiver after construction); ignored while
+    // the request is in flight.
     void SetReceiver(std::unique_ptr<ResponseReceiver> receiver);
     ResponseReceiver& Receiver() { return *m_Receiver; }
     const ResponseReceiver& Receiver() const { return *m_Receiver; }
@@ -52,13 +54,15 @@ public:
     // --- answer (read on the main thread) ---
     bool IsDone() const { return m_Done; }
     HttpResult Result() const { return m_Result; }
-    // True when done with HttpResult::Success (whatever the status).
+    // True when done with HttpResult::Success.
     bool Succeeded() const { return m_Done && m_Result == HttpResult::Success; }
     // The HTTP status; 0 while no answer arrived or when the request failed at
     // the network level.
     long Status() const { return m_Status; }
     const HttpHeaders& ResponseHeaders() const { return m_ResponseHeaders; }
-    // The client's error text, empty on success. Never holds header values.
+    // The client's error text, empty on success: curl's text for network
+    // failures, "HTTP 404 Not Found" for an error status, the decoder's text
+    // for an undecodable body. Never holds header values or bodies.
     const std::string& Error() const { return m_Error; }
     // 0..1; 1 once the body has been sent / received in full.
     float UploadProgress() const;

@@ -38,7 +38,8 @@ std::unique_ptr<mpg123_handle, HandleDeleter> OpenFeed(std::string& error) {
 
 } // namespace
 
-bool Mp3Decoder::Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error) {
+bool Mp3Decoder::Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out,
+                        std::string& error) {
     out = {};
     InitOnce();
     auto handle = OpenFeed(error);
@@ -77,7 +78,8 @@ bool Mp3Decoder::Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, 
             out = {};
             return false;
         }
-        out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + static_cast<long>(count));
+        out.samples.insert(out.samples.end(), chunk.begin(),
+                           chunk.begin() + static_cast<long>(count));
         if (rc != MPG123_OK && done == 0)
             break;
     }

@@ -20,7 +20,8 @@ public:
     static constexpr std::size_t kMaxSamples = 64ull * 1024 * 1024;
 
     static bool Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error);
-    static bool DecodeFile(const std::filesystem::path& path, DecodedAudio& out, std::string& error);
+    static bool DecodeFile(const std::filesystem::path& path, DecodedAudio& out,
+                           std::string& error);
 };
 
 } // namespace Platform

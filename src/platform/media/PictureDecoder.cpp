@@ -11,15 +11,16 @@ namespace Platform {
 
 namespace {
 
-bool CheckSize(long width, long height, std::string& error) {
+bool CheckSize(const char* format, long width, long height, std::string& error) {
     if (width <= 0 || height <= 0) {
-        error = "picture has no pixels";
+        error = std::string(format) + ": picture has no pixels";
         return false;
     }
     if (width > PictureDecoder::kMaxDimension || height > PictureDecoder::kMaxDimension ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
             PictureDecoder::kMaxPixels) {
-        error = "picture too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+        error = std::string(format) + ": picture too large (" + std::to_string(width) + "x" +
+                std::to_string(height) + ")";
         return false;
     }
     return true;
@@ -76,13 +77,14 @@ bool PictureDecoder::DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedPict
         error = std::string("JPEG: ") + tjGetErrorStr2(handle.get());
         return false;
     }
-    if (!CheckSize(width, height, error))
+    if (!CheckSize("JPEG", width, height, error))
         return false;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
     // TJFLAG_STOPONWARNING is not set: a slightly damaged file (extra bytes, a
     // premature end inside the last scan) still gives a usable picture.
     if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
-                      pixels.data(), width, width * 4, height, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
+                      pixels.data(), width, width * 4, height, TJPF_RGBA,
+                      TJFLAG_ACCURATEDCT) != 0 &&
         tjGetErrorCode(handle.get()) != TJERR_WARNING) {
         error = std::string("JPEG: ") + tjGetErrorStr2(handle.get());
         return false;
@@ -106,14 +108,14 @@ bool PictureDecoder::DecodePng(std::span<const std::uint8_t> bytes, DecodedPictu
     spng_set_chunk_limits(ctx.get(), 1u << 20, 4u << 20);
     spng_set_image_limits(ctx.get(), kMaxDimension, kMaxDimension);
     int rc = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
-    spng_ihdr ihdr {};
+    spng_ihdr ihdr{};
     if (rc == 0)
         rc = spng_get_ihdr(ctx.get(), &ihdr);
     if (rc != 0) {
         error = std::string("PNG: ") + spng_strerror(rc);
         return false;
     }
-    if (!CheckSize(ihdr.width, ihdr.height, error))
+    if (!CheckSize("PNG", ihdr.width, ihdr.height, error))
         return false;
     std::size_t size = 0;
     rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);

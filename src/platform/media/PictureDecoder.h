@@ -22,7 +22,8 @@ public:
     static Format Sniff(std::span<const std::uint8_t> bytes);
 
     // Picks the decoder by the bytes' signature, not by a file name.
-    static bool Decode(std::span<const std::uint8_t> bytes, DecodedPicture& out, std::string& error);
+    static bool Decode(std::span<const std::uint8_t> bytes, DecodedPicture& out,
+                       std::string& error);
     static bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedPicture& out,
                            std::string& error);
     static bool DecodePng(std::span<const std::uint8_t> bytes, DecodedPicture& out,

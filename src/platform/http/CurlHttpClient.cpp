@@ -1,0 +1,391 @@
+#include "platform/http/CurlHttpClient.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "platform/http/DecodeWorker.h"
+
+namespace Platform {
+
+namespace {
+
+void GlobalInitOnce() {
+    static std::once_flag flag;
+    std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CURLM* Multi(void* handle) {
+    return static_cast<CURLM*>(handle);
+}
+
+bool IsTokenChar(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool IsToken(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsTokenChar);
+}
+
+// CR, LF or NUL in a value would let outside text add header lines.
+bool IsFieldValue(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+long Milliseconds(double seconds) {
+    if (!(seconds > 0.0))
+        return 0; // curl: no limit
+    return static_cast<long>(std::min(seconds * 1000.0, 1.0e9));
+}
+
+} // namespace
+
+struct CurlHttpClient::Transfer {
+    enum class Stage { Starting, Network, Decoding, Done };
+
+    std::uint64_t id = 0;
+    std::shared_ptr<HttpRequest> request;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::vector<std::uint8_t> body; // a copy: the app may change the request meanwhile
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::uint64_t maxBytes = 0;
+    bool tooLarge = false;
+    bool abortRequested = false;
+    std::string reason; // reason phrase of the last status line
+    HttpHeaders responseHeaders;
+    Stage stage = Stage::Starting;
+    std::string startError; // a request refused before it reached curl
+
+    ~Transfer() {
+        if (easy)
+            curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+        auto& self = *static_cast<Transfer*>(user);
+        const std::size_t bytes = size * count;
+        ResponseReceiver& receiver = self.request->Receiver();
+        if (receiver.Data().size() + bytes > self.maxBytes) {
+            self.tooLarge = true;
+            return 0; // curl stops with a write error
+        }
+        if (receiver.Data().empty()) {
+            curl_off_t expected = -1;
+            curl_easy_getinfo(self.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+            if (expected > 0 && static_cast<std::uint64_t>(expected) <= self.maxBytes)
+                receiver.Reserve(static_cast<std::size_t>(expected));
+        }
+        receiver.Append({reinterpret_cast<const std::uint8_t*>(data), bytes});
+        return bytes;
+    }
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+        auto& self = *static_cast<Transfer*>(user);
+        const std::size_t bytes = size * count;
+        std::string_view line(data, bytes);
+        if (line.starts_with("HTTP/")) {
+            // A new answer (after a redirect or an interim 100): start over.
+            self.responseHeaders.Clear();
+            self.request->Receiver().Reset();
+            std::string_view rest = line.substr(std::min(line.find(' '), line.size()));
+            rest = Trim(rest);
+            std::size_t space = rest.find(' ');
+            self.reason =
+                space == std::string_view::npos ? "" : std::string(Trim(rest.substr(space)));
+            return bytes;
+        }
+        std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos && colon > 0)
+            self.responseHeaders.Append(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        return bytes;
+    }
+};
+
+CurlHttpClient::CurlHttpClient(HttpClientOptions options) : m_Options(std::move(options)) {
+    GlobalInitOnce();
+    m_Multi = curl_multi_init();
+    // Keep a few idle connections per host so a queue of calls reuses one.
+    curl_multi_setopt(Multi(m_Multi), CURLMOPT_MAXCONNECTS, 8L);
+    m_Worker =
+        std::make_unique<DecodeWorker>([multi = m_Multi] { curl_multi_wakeup(Multi(multi)); });
+}
+
+CurlHttpClient::~CurlHttpClient() {
+    m_Worker.reset(); // joins before the receivers and the multi handle go
+    for (auto& transfer : m_Transfers) {
+        if (transfer->stage == Transfer::Stage::Network)
+            curl_multi_remove_handle(Multi(m_Multi), transfer->easy);
+        if (transfer->stage != Transfer::Stage::Done)
+            Finish(*transfer, HttpResult::ProtocolError, "client closed");
+    }
+    m_Transfers.clear();
+    curl_multi_cleanup(Multi(m_Multi));
+}
+
+void CurlHttpClient::Send(std::shared_ptr<HttpRequest> request) {
+    if (!request)
+        return;
+    if (request->m_Sent && !request->m_Done)
+        return; // only one transfer may own a request
+    auto transfer = std::make_unique<Transfer>();
+    transfer->id = m_NextId++;
+    transfer->request = std::move(request);
+    HttpRequest& req = *transfer->request;
+    req.m_Sent = true;
+    req.m_Done = false;
+    req.m_Result = HttpResult::InProgress;
+    req.m_Status = 0;
+    req.m_Error.clear();
+    req.m_ResponseHeaders.Clear();
+    req.m_Uploaded = req.m_Downloaded = req.m_ExpectedDownload = 0;
+    req.m_UploadTotal = req.body.size();
+    req.Receiver().Reset();
+    std::string error;
+    if (Configure(*transfer, error) &&
+        curl_multi_add_handle(Multi(m_Multi), transfer->easy) == CURLM_OK) {
+        transfer->stage = Transfer::Stage::Network;
+    } else {
+        // Reported at the next poll: a send never completes synchronously.
+        transfer->startError = error.empty() ? "request could not be started" : error;
+    }
+    m_Transfers.push_back(std::move(transfer));
+}
+
+bool CurlHttpClient::Configure(Transfer& transfer, std::string& error) {
+    HttpRequest& req = *transfer.request;
+    if (!IsToken(req.method)) {
+        error = "invalid request method";
+        return false;
+    }
+    for (const auto& [name, value] : req.headers.Entries()) {
+        if (!IsToken(name) || !IsFieldValue(value)) {
+            // The name is safe to show only when it is a token; values never are.
+            error = IsToken(name) ? "invalid value for request header " + name
+                                  : std::string("invalid request header name");
+            return false;
+        }
+    }
+    if (!IsFieldValue(req.contentType) || !IsFieldValue(req.url)) {
+        error = !IsFieldValue(req.url) ? "invalid URL" : "invalid content type";
+        return false;
+    }
+    transfer.easy = curl_easy_init();
+    if (!transfer.easy) {
+        error = "out of memory";
+        return false;
+    }
+    CURL* easy = transfer.easy;
+    transfer.maxBytes = m_Options.maxResponseBytes;
+    transfer.body = req.body;
+
+    curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_Options.maxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, m_Options.maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     Milliseconds(m_Options.connectTimeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(m_Options.totalTimeoutSeconds));
+    curl_easy_setopt(
+        easy, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uint64_t>(m_Options.maxResponseBytes, INT64_MAX)));
+    // Never switched off: a private back end brings its own CA bundle instead.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_Options.caBundlePath.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, m_Options.caBundlePath.c_str());
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "brindle/0.1");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+
+    const bool hasBody = req.method != "GET" && req.method != "HEAD" &&
+                         (!transfer.body.empty() || req.method == "POST");
+    if (req.method == "HEAD")
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else if (hasBody) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(transfer.body.size()));
+        curl_easy_setopt(
+            easy, CURLOPT_POSTFIELDS,
+            transfer.body.empty() ? "" : reinterpret_cast<const char*>(transfer.body.data()));
+    } else
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (req.method != "GET" && req.method != "HEAD" && req.method != "POST")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+
+    auto add = [&](const std::string& line) {
+        curl_slist* next = curl_slist_append(transfer.headers, line.c_str());
+        if (next)
+            transfer.headers = next;
+        return next != nullptr;
+    };
+    bool ok = true;
+    for (const auto& [name, value] : req.headers.Entries())
+        ok = ok && add(value.empty() ? name + ";" : name + ": " + value);
+    if (hasBody && !req.headers.Has("Content-Type") && !req.contentType.empty())
+        ok = ok && add("Content-Type: " + req.contentType);
+    if (!req.headers.Has("Expect"))
+        ok = ok && add("Expect:"); // no 100-continue round trip before bodies
+    if (!ok) {
+        error = "out of memory";
+        return false;
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+    return true;
+}
+
+void CurlHttpClient::Abort(HttpRequest& request) {
+    for (auto& transfer : m_Transfers) {
+        if (transfer->request.get() != &request || transfer->stage == Transfer::Stage::Done)
+            continue;
+        if (transfer->stage == Transfer::Stage::Decoding) {
+            transfer->abortRequested = true; // the worker still writes into the receiver
+            return;
+        }
+        if (transfer->stage == Transfer::Stage::Network)
+            curl_multi_remove_handle(Multi(m_Multi), transfer->easy);
+        request.Receiver().Reset();
+        Finish(*transfer, HttpResult::ProtocolError, "aborted");
+        return;
+    }
+}
+
+void CurlHttpClient::Poll() {
+    for (auto& transfer : m_Transfers)
+        if (transfer->stage == Transfer::Stage::Starting)
+            Finish(*transfer, HttpResult::ProtocolError, transfer->startError);
+
+    int running = 0;
+    curl_multi_perform(Multi(m_Multi), &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi(m_Multi), &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        const CURLcode code = message->data.result;
+        if (transfer && transfer->stage == Transfer::Stage::Network)
+            OnNetworkDone(*transfer, code);
+    }
+    for (auto& transfer : m_Transfers)
+        if (transfer->stage == Transfer::Stage::Network)
+            UpdateProgress(*transfer);
+    CollectDecodes();
+    std::erase_if(m_Transfers, [](const auto& t) { return t->stage == Transfer::Stage::Done; });
+}
+
+void CurlHttpClient::UpdateProgress(Transfer& transfer) {
+    HttpRequest& req = *transfer.request;
+    curl_off_t value = 0;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &value) == CURLE_OK && value > 0)
+        req.m_Uploaded = static_cast<std::uint64_t>(value);
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_DOWNLOAD_T, &value) == CURLE_OK && value > 0)
+        req.m_Downloaded = static_cast<std::uint64_t>(value);
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &value) == CURLE_OK &&
+        value > 0)
+        req.m_ExpectedDownload = static_cast<std::uint64_t>(value);
+}
+
+void CurlHttpClient::OnNetworkDone(Transfer& transfer, int code) {
+    curl_multi_remove_handle(Multi(m_Multi), transfer.easy);
+    UpdateProgress(transfer);
+    HttpRequest& req = *transfer.request;
+    if (code != CURLE_OK) {
+        std::string error;
+        if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+            error = "response larger than " + std::to_string(transfer.maxBytes) + " bytes";
+        else if (transfer.errorBuffer[0] != '\0')
+            error = transfer.errorBuffer;
+        else
+            error = curl_easy_strerror(static_cast<CURLcode>(code));
+        // A partial answer must not pass for a complete one.
+        req.Receiver().Reset();
+        req.m_ResponseHeaders.Clear();
+        req.m_Status = 0;
+        Finish(transfer, HttpResult::ConnectionError, std::move(error));
+        return;
+    }
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    req.m_Status = status;
+    req.m_ResponseHeaders = std::move(transfer.responseHeaders);
+    req.m_Uploaded = req.m_UploadTotal;
+    if (status >= 400) {
+        std::string error = "HTTP " + std::to_string(status);
+        if (!transfer.reason.empty())
+            error += " " + transfer.reason;
+        Finish(transfer, HttpResult::HttpError, std::move(error));
+        return;
+    }
+    if (status >= 200 && status < 300 && req.Receiver().NeedsDecode()) {
+        transfer.stage = Transfer::Stage::Decoding;
+        m_Worker->Push(transfer.id, req.Receiver());
+        return;
+    }
+    Finish(transfer, HttpResult::Success, {});
+}
+
+void CurlHttpClient::CollectDecodes() {
+    for (DecodeWorker::Finished& finished : m_Worker->TakeFinished()) {
+        auto it = std::find_if(m_Transfers.begin(), m_Transfers.end(),
+                               [&](const auto& t) { return t->id == finished.id; });
+        if (it == m_Transfers.end())
+            continue;
+        Transfer& transfer = **it;
+        ResponseReceiver& receiver = transfer.request->Receiver();
+        if (transfer.abortRequested) {
+            receiver.Reset();
+            Finish(transfer, HttpResult::ProtocolError, "aborted");
+        } else if (!finished.error.empty()) {
+            Finish(transfer, HttpResult::DataProcessingError, std::move(finished.error));
+        } else {
+            receiver.Complete();
+            Finish(transfer, HttpResult::Success, {});
+        }
+    }
+}
+
+void CurlHttpClient::Finish(Transfer& transfer, HttpResult result, std::string error) {
+    transfer.stage = Transfer::Stage::Done;
+    HttpRequest& req = *transfer.request;
+    req.m_Result = result;
+    req.m_Error = std::move(error);
+    req.m_Done = true;
+}
+
+bool CurlHttpClient::WaitForActivity(double maxSeconds) {
+    if (m_Transfers.empty())
+        return false;
+    for (const auto& transfer : m_Transfers)
+        if (transfer->stage == Transfer::Stage::Starting)
+            return true;
+    if (m_Worker->HasFinished())
+        return true;
+    int ready = 0;
+    const int timeout = static_cast<int>(std::clamp(maxSeconds * 1000.0, 0.0, 60000.0));
+    curl_multi_poll(Multi(m_Multi), nullptr, 0, timeout, &ready);
+    return ready > 0 || m_Worker->HasFinished();
+}
+
+} // namespace Platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/http/HttpClient.h"
+#include "platform/http/HttpClientOptions.h"
+
+namespace Platform {
+
+class DecodeWorker;
+
+// HttpClient on the libcurl multi interface. One connection pool serves every
+// request, so consecutive calls to the same server reuse a kept-alive
+// connection. Certificates and host names are always verified. Only http and
+// https URLs are followed, redirects included.
+class CurlHttpClient final : public HttpClient {
+public:
+    explicit CurlHttpClient(HttpClientOptions options = {});
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    void Send(std::shared_ptr<HttpRequest> request) override;
+    void Abort(HttpRequest& request) override;
+    std::size_t InFlight() const override { return m_Transfers.size(); }
+
+    void Poll() override;
+    bool Busy() const override { return !m_Transfers.empty(); }
+    bool WaitForActivity(double maxSeconds) override;
+
+    // Applies to requests sent from now on.
+    void SetOptions(HttpClientOptions options) { m_Options = std::move(options); }
+    const HttpClientOptions& Options() const { return m_Options; }
+
+private:
+    struct Transfer;
+
+    bool Configure(Transfer& transfer, std::string& error);
+    void OnNetworkDone(Transfer& transfer, int code);
+    void Finish(Transfer& transfer, HttpResult result, std::string error);
+    void CollectDecodes();
+    void UpdateProgress(Transfer& transfer);
+
+    HttpClientOptions m_Options;
+    void* m_Multi = nullptr; // CURLM, kept opaque so no curl header leaks out
+    std::vector<std::unique_ptr<Transfer>> m_Transfers;
+    std::uint64_t m_NextId = 1;
+    std::unique_ptr<DecodeWorker> m_Worker; // after m_Multi: it wakes the multi handle
+};
+
+} // namespace Platform
