@@ -90,8 +90,9 @@ BRINDLE_BENCH_TOKEN_FORM=$(jq -r --arg id "$client_id" --arg secret "$client_sec
     "&client_id=\($id | @uri)&client_secret=\($secret | @uri)"' "$catalogue")
 export BRINDLE_BENCH_TOKEN_FORM
 
-token_answer=$(curl -sS --max-time 30 -X POST -H 'Content-Type: application/x-www-form-urlencoded' \
-    --data-binary @- "$base/oauth/v2/token" <<<"$BRINDLE_BENCH_TOKEN_FORM" || true)
+# The form goes through standard input (without a trailing newline), not argv.
+token_answer=$(printf '%s' "$BRINDLE_BENCH_TOKEN_FORM" | curl -sS --max-time 30 -X POST \
+    -H 'Content-Type: application/x-www-form-urlencoded' --data-binary @- "$base/oauth/v2/token" || true)
 access_token=$(jq -r '.access_token // empty' <<<"$token_answer" 2>/dev/null || true)
 [[ -n $access_token ]] || die "the password grant gave no access token (error: $(jq -r '.error // "no JSON answer"' <<<"$token_answer" 2>/dev/null || echo 'no JSON answer'))"
 
