@@ -255,6 +255,12 @@ bool CurlHttpClient::Configure(Transfer& transfer, std::string& error) {
     return true;
 }
 
+std::size_t CurlHttpClient::InFlight() const {
+    return static_cast<std::size_t>(std::count_if(m_Transfers.begin(), m_Transfers.end(), [](const auto& t) {
+        return t->stage != Transfer::Stage::Done;
+    }));
+}
+
 void CurlHttpClient::Abort(HttpRequest& request) {
     for (auto& transfer : m_Transfers) {
         if (transfer->request.get() != &request || transfer->stage == Transfer::Stage::Done)
@@ -375,7 +381,7 @@ void CurlHttpClient::Finish(Transfer& transfer, HttpResult result, std::string e
 }
 
 bool CurlHttpClient::WaitForActivity(double maxSeconds) {
-    if (m_Transfers.empty())
+    if (!Busy())
         return false;
     for (const auto& transfer : m_Transfers)
         if (transfer->stage == Transfer::Stage::Starting)

@@ -24,10 +24,10 @@ public:
 
     void Send(std::shared_ptr<HttpRequest> request) override;
     void Abort(HttpRequest& request) override;
-    std::size_t InFlight() const override { return m_Transfers.size(); }
+    std::size_t InFlight() const override;
 
     void Poll() override;
-    bool Busy() const override { return !m_Transfers.empty(); }
+    bool Busy() const override { return InFlight() > 0; }
     bool WaitForActivity(double maxSeconds) override;
 
     // Applies to requests sent from now on.

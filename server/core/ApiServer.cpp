@@ -1,0 +1,148 @@
+#include "core/ApiServer.h"
+
+#include "core/HttpAnswers.h"
+
+#include <chrono>
+
+namespace Brindle::Server {
+
+namespace {
+
+std::filesystem::path UploadDir(const ServerConfig& config)
+{
+    if (!config.uploadDir.empty()) {
+        return config.uploadDir;
+    }
+    const std::filesystem::path db(config.databasePath);
+    return (db.has_parent_path() ? db.parent_path() : std::filesystem::path(".")) / "uploads";
+}
+
+const char* StatusTag(int status)
+{
+    switch (status) {
+    case 400: return "invalid_request";
+    case 404: return "not_found";
+    case 405: return "method_not_allowed";
+    case 413: return "too_large";
+    case 414: return "uri_too_long";
+    default: return "error";
+    }
+}
+
+} // namespace
+
+ApiServer::ApiServer(const ServerConfig& config, Store& store, const Clock& clock, ServerLog& log)
+    : m_Config(config), m_Store(store), m_Clock(clock), m_Log(log), m_Hasher(config.passwordCost),
+      m_Tokens(store, clock, config.accessTokenSeconds, config.refreshTokenSeconds),
+      m_Outbox(config.outboxDir, config.mailFrom, clock), m_Media(config.mediaDir, ""),
+      m_UserFailures(clock, config.signInMaxFailures, config.signInWindowSeconds,
+                     config.signInLockoutSeconds),
+      m_AddressFailures(clock, config.signInMaxFailures * 4, config.signInWindowSeconds,
+                        config.signInLockoutSeconds),
+      m_MailRequests(clock, config.mailRequestsPerWindow + 1, config.signInWindowSeconds,
+                     config.signInWindowSeconds),
+      m_Context { config,        store,          clock,           log,
+                  m_Hasher,      m_Tokens,       m_Outbox,        m_Media,
+                  m_UserFailures, m_AddressFailures, m_MailRequests, UploadDir(config) }
+{
+}
+
+ApiServer::~ApiServer() { Stop(); }
+
+std::string ApiServer::PublicUrl() const
+{
+    if (!m_Config.publicUrl.empty()) {
+        return m_Config.publicUrl;
+    }
+    const bool tls = !m_Config.tlsCert.empty();
+    const std::string host = m_Config.listenHost.find(':') != std::string::npos
+                                 ? "[" + m_Config.listenHost + "]"
+                                 : m_Config.listenHost;
+    return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(m_Port);
+}
+
+void ApiServer::Configure()
+{
+    const int threads = m_Config.threads;
+    // The library's hook hands over a raw pointer that the server then owns.
+    m_Http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    m_Http->set_payload_max_length(static_cast<std::size_t>(m_Config.maxStoryBytes) + 64 * 1024);
+    m_Http->set_keep_alive_max_count(1000);
+    m_Http->set_read_timeout(10, 0);
+    m_Http->set_write_timeout(10, 0);
+    m_Http->set_idle_interval(0, 100000);
+    m_Http->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        HttpAnswers::ApiError(res, res.status, StatusTag(res.status),
+                              "The request cannot be answered (status " + std::to_string(res.status) + ").");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    m_Http->set_exception_handler(
+        [this](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                m_Log.Error(std::string("request failed: ") + e.what());
+            } catch (...) {
+                m_Log.Error("request failed");
+            }
+            HttpAnswers::ApiError(res, 500, "error", "The server could not answer the request.");
+        });
+    // Only the method, the path (never the query) and the status reach the log.
+    m_Http->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        m_Log.Info(req.method + " " + req.path + " " + std::to_string(res.status));
+    });
+    m_OAuth.Register(*m_Http);
+    m_Accounts.Register(*m_Http);
+    m_Content.Register(*m_Http);
+    m_Reports.Register(*m_Http);
+    m_MediaFiles.Register(*m_Http);
+}
+
+bool ApiServer::Start(std::string& error)
+{
+    if (m_Config.tlsCert.empty()) {
+        m_Http = std::make_unique<httplib::Server>();
+    } else {
+        auto tls = std::make_unique<httplib::SSLServer>(m_Config.tlsCert.c_str(),
+                                                        m_Config.tlsKey.c_str());
+        if (!tls->is_valid()) {
+            error = "cannot load the TLS certificate or key";
+            return false;
+        }
+        m_Http = std::move(tls);
+    }
+    Configure();
+    if (m_Config.listenPort == 0) {
+        m_Port = m_Http->bind_to_any_port(m_Config.listenHost);
+    } else {
+        m_Port = m_Http->bind_to_port(m_Config.listenHost, m_Config.listenPort) ? m_Config.listenPort
+                                                                                 : -1;
+    }
+    if (m_Port <= 0) {
+        error = "cannot listen on " + m_Config.listenHost + ":" + std::to_string(m_Config.listenPort);
+        m_Http.reset();
+        return false;
+    }
+    m_Media.SetPublicUrl(PublicUrl());
+    m_Thread = std::thread([this] { m_Http->listen_after_bind(); });
+    while (!m_Http->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_Log.Info("serving on " + PublicUrl());
+    return true;
+}
+
+void ApiServer::Stop()
+{
+    if (m_Http) {
+        m_Http->stop();
+    }
+    if (m_Thread.joinable()) {
+        m_Thread.join();
+    }
+}
+
+} // namespace Brindle::Server

@@ -1,0 +1,137 @@
+#include "core/CommandLine.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace Brindle::Server {
+
+namespace {
+
+bool ParseInt(const std::string& text, std::int64_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc {} && ptr == end;
+}
+
+bool ParseListen(const std::string& text, ServerConfig& config)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    std::int64_t port = 0;
+    if (!ParseInt(text.substr(colon + 1), port) || port < 0 || port > 65535) {
+        return false;
+    }
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    config.listenHost = host;
+    config.listenPort = static_cast<int>(port);
+    return true;
+}
+
+} // namespace
+
+std::string CommandLine::Usage()
+{
+    return "Usage: brindle-server [options]\n"
+           "  --db FILE                 SQLite database file (default brindle-server.db)\n"
+           "  --listen HOST:PORT        address to serve on (default 127.0.0.1:8787)\n"
+           "  --public-url URL          base of media URLs in answers (default from --listen)\n"
+           "  --media-dir DIR           media folder served under /media/ (default media)\n"
+           "  --outbox DIR              folder for outgoing mail files (default outbox)\n"
+           "  --upload-dir DIR          folder for story uploads (default beside the database)\n"
+           "  --tls-cert FILE           PEM certificate; with --tls-key serves HTTPS\n"
+           "  --tls-key FILE            PEM private key\n"
+           "  --demo                    seed the demo catalogue and generate missing media\n"
+           "  --demo-catalogue FILE     catalogue to seed (default server/demo/catalogue.json)\n"
+           "  --write-app-settings FILE write the app's settings, with a new client, once serving\n"
+           "  --access-token-seconds N  access token lifetime (default 3600)\n"
+           "  --password-cost min|interactive|moderate  argon2id cost (default interactive)\n"
+           "  --threads N               request threads (default 16)\n"
+           "  --help                    this text\n";
+}
+
+CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments)
+{
+    Result result;
+    ServerConfig& c = result.config;
+    using Setter = std::function<bool(const std::string&)>;
+    const std::map<std::string, Setter> valued {
+        { "--db", [&](const std::string& v) { c.databasePath = v; return true; } },
+        { "--listen", [&](const std::string& v) { return ParseListen(v, c); } },
+        { "--public-url",
+          [&](const std::string& v) {
+              c.publicUrl = v;
+              while (!c.publicUrl.empty() && c.publicUrl.back() == '/') {
+                  c.publicUrl.pop_back();
+              }
+              return !c.publicUrl.empty();
+          } },
+        { "--media-dir", [&](const std::string& v) { c.mediaDir = v; return true; } },
+        { "--outbox", [&](const std::string& v) { c.outboxDir = v; return true; } },
+        { "--upload-dir", [&](const std::string& v) { c.uploadDir = v; return true; } },
+        { "--tls-cert", [&](const std::string& v) { c.tlsCert = v; return true; } },
+        { "--tls-key", [&](const std::string& v) { c.tlsKey = v; return true; } },
+        { "--demo-catalogue", [&](const std::string& v) { c.demoCatalogue = v; return true; } },
+        { "--write-app-settings", [&](const std::string& v) { c.writeAppSettings = v; return true; } },
+        { "--access-token-seconds",
+          [&](const std::string& v) { return ParseInt(v, c.accessTokenSeconds) && c.accessTokenSeconds > 0; } },
+        { "--threads",
+          [&](const std::string& v) {
+              std::int64_t n = 0;
+              if (!ParseInt(v, n) || n < 1 || n > 1024) {
+                  return false;
+              }
+              c.threads = static_cast<int>(n);
+              return true;
+          } },
+        { "--password-cost",
+          [&](const std::string& v) {
+              if (v == "min") {
+                  c.passwordCost = PasswordHasher::MinimumCost();
+              } else if (v == "interactive") {
+                  c.passwordCost = PasswordHasher::InteractiveCost();
+              } else if (v == "moderate") {
+                  c.passwordCost = PasswordHasher::ModerateCost();
+              } else {
+                  return false;
+              }
+              return true;
+          } },
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (arg == "--help" || arg == "-h") {
+            result.showHelp = true;
+            continue;
+        }
+        if (arg == "--demo") {
+            c.demo = true;
+            continue;
+        }
+        const auto it = valued.find(arg);
+        if (it == valued.end()) {
+            result.error = "unknown option " + arg;
+            return result;
+        }
+        if (i + 1 >= arguments.size()) {
+            result.error = arg + " needs a value";
+            return result;
+        }
+        if (!it->second(arguments[++i])) {
+            result.error = "invalid value for " + arg;
+            return result;
+        }
+    }
+    if (c.tlsCert.empty() != c.tlsKey.empty()) {
+        result.error = "--tls-cert and --tls-key go together";
+    }
+    return result;
+}
+
+} // namespace Brindle::Server

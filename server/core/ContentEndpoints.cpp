@@ -1,0 +1,121 @@
+#include "core/ContentEndpoints.h"
+
+#include "core/Culture.h"
+#include "core/HttpAnswers.h"
+
+namespace Brindle::Server {
+
+namespace {
+
+using Json = HttpAnswers::Json;
+
+template <typename T> T TextsOf(const Store::Localised<T>& texts, const std::string& culture)
+{
+    const T* picked = Culture::Pick(texts, culture);
+    return picked ? *picked : T {};
+}
+
+} // namespace
+
+void ContentEndpoints::Register(httplib::Server& server)
+{
+    using httplib::Request;
+    using httplib::Response;
+    server.Get(HttpAnswers::Route("/api/v2/products/([^/]*)"),
+               [this](const Request& q, Response& r) { Products(q, r); });
+    server.Get(HttpAnswers::Route("/api/v2/product/([^/]*)/([^/]*)"),
+               [this](const Request& q, Response& r) { Product(q, r); });
+    server.Get(HttpAnswers::Route("/api/v2/shops/([^/]*)"),
+               [this](const Request& q, Response& r) { Shops(q, r); });
+}
+
+void ContentEndpoints::Products(const httplib::Request& req, httplib::Response& res)
+{
+    if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
+        return;
+    }
+    const std::string culture = req.matches[1];
+    Json list = Json::array();
+    for (const Store::Product& p : m_Context.store.ListProducts()) {
+        const auto texts = TextsOf(p.texts, culture);
+        list.push_back(Json { { "productId", p.id },
+                              { "name", texts.name },
+                              { "discount", p.discount },
+                              { "image", m_Context.media.Url(p.marker) },
+                              { "cover", m_Context.media.Url(p.cover) },
+                              { "info", texts.info },
+                              { "storeIds", p.shopIds },
+                              { "MarkerWidth", p.markerWidth } });
+    }
+    HttpAnswers::SendJson(res, 200, list);
+}
+
+void ContentEndpoints::Product(const httplib::Request& req, httplib::Response& res)
+{
+    if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
+        return;
+    }
+    const auto id = HttpAnswers::ParseId(req.matches[1].str());
+    const auto product = id ? m_Context.store.FindProduct(*id) : std::nullopt;
+    if (!product) {
+        HttpAnswers::ApiError(res, 404, "not_found", "The product does not exist.");
+        return;
+    }
+    const std::string culture = req.matches[2];
+    const auto texts = TextsOf(product->texts, culture);
+    Json assets = Json::array();
+    for (const Store::Asset& a : product->assets) {
+        const auto assetTexts = TextsOf(a.texts, culture);
+        assets.push_back(Json { { "id", a.id },
+                                { "url", m_Context.media.Url(a.url) },
+                                { "title", assetTexts.title },
+                                { "description", assetTexts.description },
+                                { "type", a.type },
+                                { "duration", a.duration },
+                                { "presentationTemplate", 0 },
+                                { "audioPath", a.audio.empty() ? Json(nullptr)
+                                                               : Json(m_Context.media.Url(a.audio)) },
+                                { "hasAudio", !a.audio.empty() } });
+    }
+    HttpAnswers::SendJson(
+        res, 200,
+        Json { { "id", product->id },
+               { "title", texts.title },
+               { "template", product->presentationTemplate },
+               { "description", texts.description },
+               { "creatorName", texts.creatorName },
+               { "creatorDescription", texts.creatorDescription },
+               { "cretorContactInfo", texts.creatorContactInfo },
+               { "creatorImage", m_Context.media.Url(product->creatorImage) },
+               { "creatorVideo", m_Context.media.Url(product->creatorVideo) },
+               { "productAssets", assets },
+               { "presentationTemplate", product->presentationTemplate },
+               { "markerWidth", product->markerWidth } });
+}
+
+void ContentEndpoints::Shops(const httplib::Request& req, httplib::Response& res)
+{
+    if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
+        return;
+    }
+    const std::string culture = req.matches[1];
+    Json list = Json::array();
+    for (const Store::Shop& s : m_Context.store.ListShops()) {
+        const auto texts = TextsOf(s.texts, culture);
+        list.push_back(Json { { "shopId", s.id },
+                              { "name", texts.name },
+                              { "description", texts.description },
+                              { "address", texts.address },
+                              { "workingHours", texts.workingHours },
+                              { "url", m_Context.media.Url(s.picture) },
+                              { "longtitude", s.longitude },
+                              { "latitude", s.latitude },
+                              { "beaconId", s.beaconId },
+                              { "googleMapUrl", s.mapUrl },
+                              { "phone", s.phone },
+                              { "category", texts.category } });
+    }
+    HttpAnswers::SendJson(res, 200, list);
+}
+
+} // namespace Brindle::Server

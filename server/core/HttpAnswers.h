@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/Store.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Brindle::Server {
+
+class TokenService;
+
+// The answer shapes of the back end and the small request helpers every
+// endpoint shares.
+class HttpAnswers {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // A route pattern that matches the path with one or two leading slashes,
+    // because the app sends host URLs as "host//api/...".
+    static std::string Route(std::string_view path);
+
+    static void SendJson(httplib::Response& res, int status, const Json& body);
+    // {"error": ..., "error_description": ...}, the OAuth 2.0 error body.
+    static void OAuthError(httplib::Response& res, int status, const std::string& error,
+                           const std::string& description);
+    // {"Code": ..., "Message": ..., "Tag": ...}, the API error body.
+    static void ApiError(httplib::Response& res, int status, const std::string& tag,
+                         const std::string& message);
+    // {"message": ..., "modelState": {...}}, the account error body.
+    static void AccountError(httplib::Response& res, int status, const Json& body);
+    // A refused client on an account call: readable both as an OAuth and as
+    // an account error body.
+    static void InvalidClient(httplib::Response& res);
+    static void TooManyRequests(httplib::Response& res, std::int64_t retryAfter, const Json& body);
+
+    // The bearer token of the Authorization header, or empty.
+    static std::string BearerToken(const httplib::Request& req);
+    // The live access token of the request; answers 401 and returns none otherwise.
+    static std::optional<Store::Token> RequireBearer(const httplib::Request& req,
+                                                     httplib::Response& res, TokenService& tokens);
+    static std::string Param(const httplib::Request& req, const std::string& name);
+    // A decimal integer without sign or junk; none otherwise.
+    static std::optional<std::int64_t> ParseId(std::string_view text);
+};
+
+} // namespace Brindle::Server

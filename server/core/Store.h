@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Brindle::Server {
+
+// Everything the back end keeps. The SQLite implementation serves one
+// machine; another database can implement the same interface. Every method is
+// safe to call from several request threads at once.
+class Store {
+public:
+    struct Account {
+        std::int64_t id { 0 };
+        std::string username;
+        std::string email;
+        std::string name;
+        std::string passwordHash;
+        bool confirmed { false };
+        std::int64_t achievementPoints { 0 };
+        std::int64_t createdAt { 0 };
+    };
+
+    enum class CreateResult { Created, UsernameTaken, EmailTaken };
+
+    // A one-time code sent by e-mail (confirmation or password reset).
+    struct Code {
+        std::string digest;
+        std::int64_t expiresAt { 0 };
+        int failedAttempts { 0 };
+    };
+
+    enum class TokenKind { Access = 0, Refresh = 1 };
+
+    struct Token {
+        std::string digest;
+        TokenKind kind { TokenKind::Access };
+        std::int64_t accountId { 0 };
+        std::string clientId;
+        std::string sessionId;
+        std::int64_t expiresAt { 0 };
+        bool revoked { false };
+    };
+
+    // Localised texts keyed by culture ("en-GB", "el-GR").
+    template <typename T> using Localised = std::map<std::string, T>;
+
+    struct ShopTexts {
+        std::string name, description, address, workingHours, category;
+    };
+
+    struct Shop {
+        std::int64_t id { 0 };
+        std::string picture; // media path or absolute URL
+        std::string longitude, latitude, beaconId, mapUrl, phone;
+        Localised<ShopTexts> texts;
+    };
+
+    struct ProductTexts {
+        std::string name, info, title, description, creatorName, creatorDescription,
+            creatorContactInfo;
+    };
+
+    struct AssetTexts {
+        std::string title, description;
+    };
+
+    struct Asset {
+        std::int64_t id { 0 };
+        int type { 0 }; // 0 image, 1 video, 2 model
+        std::string url;
+        int duration { 0 };
+        std::string audio;
+        Localised<AssetTexts> texts;
+    };
+
+    struct Product {
+        std::int64_t id { 0 };
+        int discount { 0 };
+        int markerWidth { 0 };
+        int presentationTemplate { 1 };
+        std::string marker, cover, creatorImage, creatorVideo;
+        std::vector<std::int64_t> shopIds;
+        std::vector<Asset> assets;
+        Localised<ProductTexts> texts;
+    };
+
+    struct Story {
+        std::int64_t accountId { 0 };
+        std::int64_t productId { 0 };
+        std::string caption;
+        std::string originalFilename;
+        std::string storedFile;
+        std::int64_t size { 0 };
+        std::int64_t createdAt { 0 };
+    };
+
+    struct Achievement {
+        std::int64_t accountId { 0 };
+        std::int64_t productId { 0 };
+        std::int64_t points { 0 };
+        std::int64_t playTime { 0 };
+        std::int64_t createdAt { 0 };
+    };
+
+    struct Event {
+        std::int64_t accountId { 0 };
+        std::int64_t productId { 0 };
+        std::string action;
+        std::int64_t createdAt { 0 };
+    };
+
+    struct Discount {
+        std::string code;
+        std::int64_t accountId { 0 };
+        std::int64_t productId { 0 };
+        std::string beaconId;
+        std::optional<std::int64_t> shopId;
+        std::int64_t createdAt { 0 };
+    };
+
+    virtual ~Store() = default;
+
+    virtual int SchemaVersion() = 0;
+
+    // Accounts. User names and e-mail addresses are unique regardless of case.
+    virtual CreateResult CreateAccount(const Account& account, std::int64_t& id) = 0;
+    virtual std::optional<Account> FindAccountById(std::int64_t id) = 0;
+    virtual std::optional<Account> FindAccountByUsername(const std::string& username) = 0;
+    virtual std::optional<Account> FindAccountByEmail(const std::string& email) = 0;
+    virtual void SetConfirmed(std::int64_t accountId) = 0;
+    virtual void SetPasswordHash(std::int64_t accountId, const std::string& hash) = 0;
+    // Adds points and answers the new total.
+    virtual std::int64_t AddAchievement(const Achievement& achievement) = 0;
+
+    // One live code per account and purpose; storing replaces the previous one.
+    virtual void StoreCode(std::int64_t accountId, const std::string& purpose, const Code& code) = 0;
+    virtual std::optional<Code> FindCode(std::int64_t accountId, const std::string& purpose) = 0;
+    virtual void CountFailedCodeAttempt(std::int64_t accountId, const std::string& purpose) = 0;
+    virtual void DeleteCode(std::int64_t accountId, const std::string& purpose) = 0;
+
+    // OAuth clients, kept with the digest of their secret.
+    virtual void CreateClient(const std::string& clientId, const std::string& secretDigest,
+                              const std::string& name) = 0;
+    virtual std::optional<std::string> FindClientSecretDigest(const std::string& clientId) = 0;
+
+    virtual void InsertToken(const Token& token) = 0;
+    virtual std::optional<Token> FindToken(const std::string& digest) = 0;
+    // Revokes the refresh token and stores its successors in one transaction;
+    // false when the old token was already revoked (a replay).
+    virtual bool RotateRefreshToken(const std::string& oldDigest, const Token& access,
+                                    const Token& refresh) = 0;
+    virtual void RevokeSession(const std::string& sessionId) = 0;
+    // Revokes every session of the account except `keepSessionId` (may be empty).
+    virtual void RevokeAccountSessions(std::int64_t accountId, const std::string& keepSessionId) = 0;
+    virtual void DeleteExpiredTokens(std::int64_t now) = 0;
+
+    // Catalogue. Upserts replace the whole record with its texts and assets.
+    virtual void UpsertShop(const Shop& shop) = 0;
+    virtual void UpsertProduct(const Product& product) = 0;
+    virtual std::vector<Shop> ListShops() = 0;
+    virtual std::vector<Product> ListProducts() = 0;
+    virtual std::optional<Product> FindProduct(std::int64_t id) = 0;
+    virtual bool ProductExists(std::int64_t id) = 0;
+    virtual std::optional<std::int64_t> FindShopByBeacon(const std::string& beaconId) = 0;
+
+    // Reports.
+    virtual std::int64_t InsertStory(const Story& story) = 0;
+    virtual std::vector<Story> ListStories() = 0;
+    virtual void InsertEvent(const Event& event) = 0;
+    virtual std::vector<Event> ListEvents() = 0;
+    // False when the code is already taken.
+    virtual bool InsertDiscount(const Discount& discount) = 0;
+    virtual std::vector<Discount> ListDiscounts() = 0;
+};
+
+} // namespace Brindle::Server
