@@ -14,6 +14,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/engine/Field.h"
+
 #include "platform/engine/render/ScreenRect.h"
 
 namespace Engine::UI {
@@ -116,3 +118,10 @@ public:
 };
 
 } // namespace Engine::UI
+
+template <> struct Engine::EnumInfo<Engine::UI::BoxAlignment> {
+    static constexpr EnumEntry entries[] = {
+        {"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2},
+        {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+        {"LowerLeft", 6},  {"LowerCenter", 7},  {"LowerRight", 8}};
+};

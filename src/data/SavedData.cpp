@@ -1,0 +1,99 @@
+#include "data/SavedData.h"
+
+#include "platform/engine/AudioClip.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Texture2D.h"
+#include "rest/RestManager.h"
+
+namespace Brindle::Framework::Data {
+
+using Orvane::Framework::Managers::RestManager;
+
+namespace {
+
+void LogFailure(const RestManager::RestCallError& error) {
+    auto* runtime = Engine::Runtime::Current();
+    if (!runtime)
+        return;
+    // The description when the back end gave one, else the client's own text.
+    const std::string text = error.Description ? *error.Description : error.Error;
+    runtime->GetLog().Warning("Picture download failed: " + text);
+}
+
+} // namespace
+
+void SavedData::AddImage(int productId, const std::string& imageUrl) {
+    const std::string key = Key(productId);
+    if (ProductImages.contains(key))
+        return;
+    ProductImages[key] = nullptr;
+    ProductMarkers[key] = imageUrl;
+}
+
+bool SavedData::CheckProductImages() {
+    for (const auto& [key, picture] : ProductImages)
+        if (!picture)
+            return false;
+    return true;
+}
+
+void SavedData::PopulateProductImages(std::function<void()> onCompletion) {
+    if (CheckProductImages()) {
+        if (onCompletion)
+            onCompletion();
+        return;
+    }
+    for (const auto& [key, picture] : ProductImages) {
+        if (picture)
+            continue;
+        const auto marker = ProductMarkers.find(key);
+        const std::string url = marker == ProductMarkers.end() ? std::string() : marker->second;
+        RestManager::GetImage(
+            url,
+            [key, onCompletion](TexturePtr texture) {
+                auto entry = ProductImages.find(key);
+                if (entry == ProductImages.end())
+                    return;
+                entry->second = std::move(texture);
+                // Only the arrival that completes the set answers, so the
+                // completion runs once however the pictures are ordered.
+                if (entry->second && CheckProductImages() && onCompletion)
+                    onCompletion();
+            },
+            LogFailure);
+    }
+}
+
+void SavedData::AddShopImage(int shopId, const std::string& imageUrl) {
+    const std::string key = Key(shopId);
+    if (ShopImages.contains(key))
+        return;
+    ShopImages[key] = nullptr;
+    RestManager::GetImage(
+        imageUrl,
+        [key](TexturePtr texture) {
+            if (auto entry = ShopImages.find(key); entry != ShopImages.end())
+                entry->second = std::move(texture);
+        },
+        LogFailure);
+}
+
+void SavedData::Reset() {
+    MinigameCouponId = 0;
+    StoryCouponId = 0;
+    MinigameImage.reset();
+    ChosenShops.clear();
+    UserCoupons.clear();
+    ProductInfos.clear();
+    Shops.clear();
+    ShopImages.clear();
+    ProductImages.clear();
+    ProductMarkers.clear();
+    Product.reset();
+    AssetImages.clear();
+    AssetVideos.clear();
+    AssetAudios.clear();
+}
+
+} // namespace Brindle::Framework::Data

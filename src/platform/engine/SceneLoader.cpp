@@ -1,0 +1,267 @@
+#include "platform/engine/SceneLoader.h"
+
+#include <algorithm>
+
+#include "platform/engine/FieldJsonReader.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Runtime.h"
+
+namespace Engine {
+
+namespace {
+
+struct PendingFields {
+    Component* component;
+    const Json* fields;
+    std::string path;
+};
+
+class Builder {
+public:
+    Builder(Runtime& runtime, std::vector<std::unique_ptr<GameObject>>& roots)
+        : m_Runtime(runtime), m_Roots(roots) {}
+
+    bool BuildAll(const Json& document) {
+        if (!document.is_object())
+            return Fail("", "a scene file is a JSON object");
+        for (const auto& [key, value] : document.items())
+            if (key != "objects")
+                return Fail("/" + key, "unknown key '" + key + "'");
+        auto objects = document.find("objects");
+        if (objects == document.end())
+            return true; // an empty scene
+        if (!objects->is_array())
+            return Fail("/objects", "expected an array of objects");
+        for (std::size_t i = 0; i < objects->size(); ++i) {
+            auto root = BuildObject((*objects)[i], "/objects/" + std::to_string(i));
+            if (!root)
+                return false;
+            m_Roots.push_back(std::move(root));
+        }
+        return ReadFields();
+    }
+
+    const std::string& Error() const { return m_Error; }
+
+private:
+    bool Fail(const std::string& path, const std::string& message) {
+        if (m_Error.empty())
+            m_Error = (path.empty() ? std::string("/") : path) + ": " + message;
+        return false;
+    }
+
+    std::unique_ptr<GameObject> BuildObject(const Json& json, const std::string& path) {
+        if (!json.is_object()) {
+            Fail(path, "expected an object");
+            return nullptr;
+        }
+        static const char* const keys[] = {"name",       "active",  "layer", "dontDestroyOnLoad",
+                                           "components", "children"};
+        for (const auto& [key, value] : json.items())
+            if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
+                Fail(path + "/" + key, "unknown key '" + key + "'");
+                return nullptr;
+            }
+        auto name = json.find("name");
+        if (name == json.end() || !name->is_string()) {
+            Fail(path + "/name", "every object needs a name");
+            return nullptr;
+        }
+        auto object = m_Runtime.CreateStaged(name->get<std::string>());
+        if (!ReadFlags(json, path, *object))
+            return nullptr;
+        if (!BuildComponents(json, path, *object))
+            return nullptr;
+        if (auto children = json.find("children"); children != json.end()) {
+            if (!children->is_array()) {
+                Fail(path + "/children", "expected an array of objects");
+                return nullptr;
+            }
+            for (std::size_t i = 0; i < children->size(); ++i) {
+                auto child = BuildObject((*children)[i], path + "/children/" + std::to_string(i));
+                if (!child)
+                    return nullptr;
+                Runtime::AttachStaged(*object, std::move(child));
+            }
+        }
+        return object;
+    }
+
+    bool ReadFlags(const Json& json, const std::string& path, GameObject& object) {
+        if (auto active = json.find("active"); active != json.end()) {
+            if (!active->is_boolean())
+                return Fail(path + "/active", "expected true or false");
+            object.SetActive(active->get<bool>());
+        }
+        if (auto layer = json.find("layer"); layer != json.end()) {
+            if (!layer->is_number_integer())
+                return Fail(path + "/layer", "expected an integer");
+            object.SetLayer(layer->get<int>());
+        }
+        if (auto keep = json.find("dontDestroyOnLoad"); keep != json.end()) {
+            if (!keep->is_boolean())
+                return Fail(path + "/dontDestroyOnLoad", "expected true or false");
+            if (keep->get<bool>())
+                DontDestroyOnLoad(object);
+        }
+        return true;
+    }
+
+    bool BuildComponents(const Json& json, const std::string& path, GameObject& object) {
+        auto components = json.find("components");
+        if (components == json.end())
+            return true;
+        if (!components->is_array())
+            return Fail(path + "/components", "expected an array of components");
+        for (std::size_t i = 0; i < components->size(); ++i) {
+            const Json& entry = (*components)[i];
+            std::string at = path + "/components/" + std::to_string(i);
+            if (!entry.is_object())
+                return Fail(at, "expected an object");
+            for (const auto& [key, value] : entry.items())
+                if (key != "type" && key != "fields" && key != "enabled")
+                    return Fail(at + "/" + key, "unknown key '" + key + "'");
+            auto type = entry.find("type");
+            if (type == entry.end() || !type->is_string())
+                return Fail(at + "/type", "every component needs a type");
+            Component* component = AddComponent(object, type->get<std::string>(), at);
+            if (!component)
+                return false;
+            if (auto enabled = entry.find("enabled"); enabled != entry.end()) {
+                if (!enabled->is_boolean())
+                    return Fail(at + "/enabled", "expected true or false");
+                component->SetEnabled(enabled->get<bool>());
+            }
+            if (auto fields = entry.find("fields"); fields != entry.end())
+                m_Pending.push_back(PendingFields{component, &*fields, at + "/fields"});
+        }
+        return true;
+    }
+
+    Component* AddComponent(GameObject& object, const std::string& type, const std::string& at) {
+        if (type == "Transform" || type == "Engine.Transform")
+            return &object.GetTransform();
+        if (type == "RectTransform" || type == "Engine.RectTransform")
+            return &object.UseRectTransform();
+        std::string why;
+        if (!m_Runtime.Types().FindComponent(type, &why)) {
+            Fail(at + "/type", why);
+            return nullptr;
+        }
+        return object.AddComponent(type);
+    }
+
+    // Fields are read once every object exists, so references may point forward.
+    bool ReadFields() {
+        for (const auto& pending : m_Pending) {
+            FieldJsonReader reader(
+                [this](const Json& value, TypedReferenceAccess& ref, std::string& error) {
+                    return Resolve(value, ref, error);
+                });
+            Component* component = pending.component;
+            if (!reader.Read(
+                    *pending.fields, [component](FieldVisitor& v) { component->VisitFields(v); },
+                    pending.path, component->TypeName()))
+                return Fail(reader.ErrorPath(), reader.Error());
+        }
+        return true;
+    }
+
+    bool Resolve(const Json& value, TypedReferenceAccess& ref, std::string& error) {
+        if (ref.IsAsset())
+            return ResolveAsset(value, ref, error);
+        std::string objectPath;
+        std::string componentType;
+        if (value.is_string()) {
+            objectPath = value.get<std::string>();
+        } else if (value.is_object() && value.contains("object") && value["object"].is_string()) {
+            objectPath = value["object"].get<std::string>();
+            if (auto c = value.find("component"); c != value.end()) {
+                if (!c->is_string()) {
+                    error = "\"component\" must name a component type";
+                    return false;
+                }
+                componentType = c->get<std::string>();
+            }
+        } else {
+            error = "expected an object path or {\"object\": path, \"component\": type}";
+            return false;
+        }
+        GameObject* target = FindObject(objectPath);
+        if (!target) {
+            error = "no object at '" + objectPath + "'";
+            return false;
+        }
+        if (ref.IsGameObject())
+            return ref.Set(target);
+        for (const auto& component : target->Components()) {
+            if (!componentType.empty()) {
+                const auto* wanted = m_Runtime.Types().FindComponent(componentType);
+                bool placement = componentType == "Transform" || componentType == "RectTransform";
+                if (!placement && (!wanted || wanted->type != std::type_index(typeid(*component))))
+                    continue;
+                if (placement && component.get() != &target->GetTransform())
+                    continue;
+            }
+            if (ref.Set(component.get()))
+                return true;
+        }
+        error = "'" + objectPath + "' has no " +
+                (componentType.empty() ? std::string(ref.TargetType()) : componentType);
+        return false;
+    }
+
+    bool ResolveAsset(const Json& value, TypedReferenceAccess& ref, std::string& error) {
+        if (!value.is_string()) {
+            error = "expected an asset path";
+            return false;
+        }
+        Asset* asset =
+            m_Runtime.GetAssets().Load(ref.TargetTypeInfo(), value.get<std::string>(), &error);
+        return asset && ref.Set(asset);
+    }
+
+    GameObject* FindObject(std::string_view path) const {
+        while (!path.empty() && path.front() == '/')
+            path.remove_prefix(1);
+        auto slash = path.find('/');
+        auto rootName = path.substr(0, slash);
+        auto rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        for (const auto& root : m_Roots) {
+            if (root->Name() != rootName)
+                continue;
+            if (rest.empty())
+                return root.get();
+            if (auto* found = root->Find(rest))
+                return found;
+        }
+        GameObject* live = m_Runtime.Find(path);
+        return live && live->SurvivesSceneChange() ? live : nullptr;
+    }
+
+    Runtime& m_Runtime;
+    std::vector<std::unique_ptr<GameObject>>& m_Roots;
+    std::vector<PendingFields> m_Pending;
+    std::string m_Error;
+};
+
+} // namespace
+
+bool SceneLoader::Build(Runtime& runtime, const std::string& text, const std::string& file,
+                        std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) {
+    Json document = Json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        error = file + ": not valid JSON";
+        return false;
+    }
+    Builder builder(runtime, roots);
+    if (!builder.BuildAll(document)) {
+        error = file + ": " + builder.Error();
+        roots.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace Engine

@@ -1,0 +1,55 @@
+#include "platform/engine/ui/Canvas.h"
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/LayoutMath.h"
+#include "platform/engine/ui/UILayout.h"
+
+namespace Engine::UI {
+
+void Canvas::VisitFields(FieldVisitor& v) {
+    Field(v, "referenceResolution", referenceResolution);
+    Field(v, "matchWidthOrHeight", matchWidthOrHeight);
+    Field(v, "sortingOrder", sortingOrder);
+}
+
+void Canvas::OnEnable() {
+    m_Renderer = GetRuntime().Services().Get<Renderer>();
+    if (!m_Renderer)
+        return; // headless without drawing: layout and hit testing still work
+    Ref<Canvas> self(this);
+    m_Layer = m_Renderer->AddLayer(LayerBase + sortingOrder, [self](DrawList& list) {
+        if (Canvas* canvas = self.Get())
+            canvas->Draw(list);
+    });
+}
+
+void Canvas::OnDisable() {
+    // The renderer may have been replaced since; only remove from the one we used.
+    if (m_Renderer && m_Renderer == GetRuntime().Services().Get<Renderer>())
+        m_Renderer->RemoveLayer(m_Layer);
+    m_Renderer = nullptr;
+    m_Layer = 0;
+}
+
+void Canvas::LateUpdate() {
+    RebuildLayout();
+}
+
+glm::vec2 Canvas::ScreenPixels() const {
+    return UILayout::ScreenPixels(GetRuntime());
+}
+
+float Canvas::ScaleFactor() const {
+    return LayoutMath::CanvasScale(ScreenPixels(), referenceResolution, matchWidthOrHeight);
+}
+
+void Canvas::RebuildLayout() {
+    UILayout::Rebuild(*this);
+}
+
+void Canvas::Draw(DrawList& list) {
+    if (IsActiveAndEnabled())
+        UILayout::DrawCanvas(*this, list);
+}
+
+} // namespace Engine::UI

@@ -1,0 +1,52 @@
+#include "platform/engine/ui/LayoutGroup.h"
+
+namespace Engine::UI {
+
+void LayoutGroup::VisitFields(FieldVisitor& v) {
+    Field(v, "padding", padding);
+    Field(v, "spacing", spacing);
+    Field(v, "childAlignment", childAlignment);
+    Field(v, "childControlWidth", childControlWidth);
+    Field(v, "childControlHeight", childControlHeight);
+    Field(v, "childForceExpandWidth", childForceExpandWidth);
+    Field(v, "childForceExpandHeight", childForceExpandHeight);
+}
+
+AxisParams LayoutGroup::MainParams() const {
+    AxisParams p;
+    p.spacing = spacing;
+    if (Vertical()) {
+        p.paddingStart = padding.top;
+        p.paddingEnd = padding.bottom;
+        p.alignment = LayoutMath::VerticalFraction(childAlignment);
+        p.controlSize = childControlHeight;
+        p.forceExpand = childForceExpandHeight;
+    } else {
+        p.paddingStart = padding.left;
+        p.paddingEnd = padding.right;
+        p.alignment = LayoutMath::HorizontalFraction(childAlignment);
+        p.controlSize = childControlWidth;
+        p.forceExpand = childForceExpandWidth;
+    }
+    return p;
+}
+
+AxisParams LayoutGroup::CrossParams() const {
+    AxisParams p;
+    if (Vertical()) {
+        p.paddingStart = padding.left;
+        p.paddingEnd = padding.right;
+        p.alignment = LayoutMath::HorizontalFraction(childAlignment);
+        p.controlSize = childControlWidth;
+        p.forceExpand = childForceExpandWidth;
+    } else {
+        p.paddingStart = padding.top;
+        p.paddingEnd = padding.bottom;
+        p.alignment = LayoutMath::VerticalFraction(childAlignment);
+        p.controlSize = childControlHeight;
+        p.forceExpand = childForceExpandHeight;
+    }
+    return p;
+}
+
+} // namespace Engine::UI

@@ -1,0 +1,124 @@
+#include "platform/prefs/FilePreferences.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+
+namespace Platform {
+
+namespace {
+
+bool WriteAll(int fd, const std::string& data) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+        auto n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncDirectory(const std::filesystem::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+FilePreferences::FilePreferences(std::filesystem::path file, Engine::Log* log)
+    : m_File(std::move(file)), m_Log(log) {
+    Load();
+}
+
+void FilePreferences::Warn(const std::string& message) const {
+    if (m_Log)
+        m_Log->Warning(message);
+}
+
+void FilePreferences::Load() {
+    std::error_code ec;
+    if (!std::filesystem::exists(m_File, ec))
+        return;
+    auto text = Engine::ReadWholeFile(m_File);
+    std::string problem;
+    if (!text) {
+        problem = "cannot be read";
+    } else {
+        auto json = nlohmann::json::parse(*text, nullptr, false);
+        if (json.is_discarded() || !json.is_object()) {
+            problem = "is not a JSON object";
+        } else {
+            for (const auto& [key, value] : json.items()) {
+                if (value.is_string())
+                    m_Values[key] = value.get<std::string>();
+                else if (value.is_number_integer() &&
+                         value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                         value.get<std::int64_t>() <= std::numeric_limits<int>::max())
+                    m_Values[key] = value.get<int>();
+                else
+                    problem =
+                        "holds a value that is neither text nor an integer (key '" + key + "')";
+            }
+        }
+    }
+    if (problem.empty())
+        return;
+    m_Values.clear();
+    auto aside = m_File;
+    aside += ".corrupt";
+    std::filesystem::rename(m_File, aside, ec);
+    Warn("Preferences file " + m_File.string() + " " + problem +
+         "; starting with empty preferences" +
+         (ec ? std::string() : " (old file kept as " + aside.string() + ")"));
+}
+
+void FilePreferences::Changed() {
+    Save();
+}
+
+bool FilePreferences::Save() {
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [key, value] : m_Values)
+        std::visit([&](const auto& v) { json[key] = v; }, value);
+    // Invalid UTF-8 in a value must not make the store unwritable.
+    std::string data = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+
+    std::error_code ec;
+    auto dir = m_File.parent_path();
+    if (!dir.empty())
+        std::filesystem::create_directories(dir, ec);
+    auto temp = m_File;
+    temp += ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Warn("Cannot write preferences file " + temp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.c_str(), m_File.c_str()) == 0;
+    if (!ok) {
+        Warn("Cannot write preferences file " + m_File.string() + ": " + std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncDirectory(dir);
+    return true;
+}
+
+} // namespace Platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/prefs/MemoryPreferences.h"
+
+namespace Engine {
+class Log;
+}
+
+namespace Platform {
+
+// Preferences kept in one JSON file (an object of key to string or integer).
+// Every change is written at once by replacing the file atomically (temporary
+// file in the same folder, fsync, rename), so a crash leaves either the old or
+// the new file. A missing file is an empty store; a corrupt one is set aside as
+// "<file>.corrupt" with a warning, and the store starts empty.
+class FilePreferences final : public MemoryPreferences {
+public:
+    FilePreferences(std::filesystem::path file, Engine::Log* log = nullptr);
+
+    bool Save() override;
+    const std::filesystem::path& File() const { return m_File; }
+
+private:
+    void Load();
+    void Changed() override;
+    void Warn(const std::string& message) const;
+
+    std::filesystem::path m_File;
+    Engine::Log* m_Log;
+};
+
+} // namespace Platform
