@@ -25,6 +25,7 @@ enum class Key {
     Down,
     Home,
     End,
+    Shift, // either shift key: held with arrows it extends a text selection
 };
 
 // "Escape", "Return", "Backspace", ...; Unknown for other names.
@@ -62,6 +63,15 @@ public:
     // Text typed during this frame.
     const std::string& InputString() const { return m_Text; }
 
+    // Wheel movement during this frame, in notches; positive y is the wheel
+    // turned away from the user.
+    glm::vec2 ScrollDelta() const { return m_ScrollDelta; }
+    // Wheel movement during this frame (x right, y up, in wheel steps).
+    glm::vec2 MouseScrollDelta() const { return m_ScrollDelta; }
+    // Text the input method is composing (not yet committed); empty when none.
+    // It stays until the input method changes or commits it.
+    const std::string& CompositionString() const { return m_Composition; }
+
     // --- fed by the platform source ---
     // Clears the per-frame flags; the runtime calls it at the start of a frame.
     void BeginFrame();
@@ -72,6 +82,9 @@ public:
     void PressKey(Key key);
     void ReleaseKey(Key key);
     void AddText(std::string_view text) { m_Text += text; }
+    void AddScroll(glm::vec2 delta) { m_ScrollDelta += delta; }
+    void AddScroll(glm::vec2 delta) { m_ScrollDelta += delta; }
+    void SetCompositionString(std::string_view text) { m_Composition = text; }
 
 private:
     static bool ValidButton(int button) { return button >= 0 && button < ButtonCount; }
@@ -85,6 +98,8 @@ private:
     std::set<Key> m_KeysDown;
     std::set<Key> m_KeysUp;
     std::string m_Text;
+    glm::vec2 m_ScrollDelta{0.0f};
+    std::string m_Composition;
 };
 
 } // namespace Engine
