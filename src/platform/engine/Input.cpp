@@ -9,7 +9,8 @@ constexpr std::pair<Key, std::string_view> KeyNames[] = {
     {Key::Escape, "Escape"}, {Key::Return, "Return"}, {Key::Backspace, "Backspace"},
     {Key::Tab, "Tab"},       {Key::Space, "Space"},   {Key::Delete, "Delete"},
     {Key::Left, "Left"},     {Key::Right, "Right"},   {Key::Up, "Up"},
-    {Key::Down, "Down"},     {Key::Home, "Home"},     {Key::End, "End"},       {Key::Shift, "Shift"},
+    {Key::Down, "Down"},     {Key::Home, "Home"},     {Key::End, "End"},
+    {Key::Shift, "Shift"},
 };
 } // namespace
 
@@ -43,7 +44,6 @@ void Input::BeginFrame() {
     m_KeysDown.clear();
     m_KeysUp.clear();
     m_Text.clear();
-    m_ScrollDelta = glm::vec2(0.0f);
     m_ScrollDelta = {0.0f, 0.0f};
     // Ended touches are reported for one frame only.
     std::erase_if(m_Touches, [](const Touch& t) {

@@ -63,9 +63,6 @@ public:
     // Text typed during this frame.
     const std::string& InputString() const { return m_Text; }
 
-    // Wheel movement during this frame, in notches; positive y is the wheel
-    // turned away from the user.
-    glm::vec2 ScrollDelta() const { return m_ScrollDelta; }
     // Wheel movement during this frame (x right, y up, in wheel steps).
     glm::vec2 MouseScrollDelta() const { return m_ScrollDelta; }
     // Text the input method is composing (not yet committed); empty when none.
@@ -82,7 +79,6 @@ public:
     void PressKey(Key key);
     void ReleaseKey(Key key);
     void AddText(std::string_view text) { m_Text += text; }
-    void AddScroll(glm::vec2 delta) { m_ScrollDelta += delta; }
     void AddScroll(glm::vec2 delta) { m_ScrollDelta += delta; }
     void SetCompositionString(std::string_view text) { m_Composition = text; }
 
