@@ -14,6 +14,7 @@
 #include "platform/prefs/Preferences.h"
 #include "rest/ContentTypes.h"
 #include "rest/MultipartBody.h"
+#include "rest/RestHttpClient.h"
 #include "rest/UrlEncoding.h"
 #include "rest/VideoWriter.h"
 #include "shell/AppEngine.h"
@@ -522,8 +523,7 @@ Engine::Routine RestManager::PostStory(int productID, std::string text,
     request->SetBody(std::move(body.bytes), body.contentType);
     request->headers.Set("Authorization",
                          "Bearer " + (instance ? instance->accessToken : std::string()));
-    auto* client =
-        instance ? instance->GetRuntime().Services().Get<Platform::HttpClient>() : nullptr;
+    auto* client = instance ? Vantor::Rest::RestHttpClient::Get(instance->GetRuntime()) : nullptr;
     if (!client) {
         RestCallError error;
         error.Error = "no HTTP client";

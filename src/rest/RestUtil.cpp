@@ -7,6 +7,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/json/Json.h"
 #include "rest/OauthErrorResponse.h"
+#include "rest/RestHttpClient.h"
 
 namespace Vantor::Rest {
 
@@ -94,7 +95,7 @@ bool RestUtil::StartCall() {
     currentCall->Request = request;
     if (auto* log = GetLog())
         log->Info("Making call to: " + request->url);
-    auto* client = host ? host->GetRuntime().Services().Get<Platform::HttpClient>() : nullptr;
+    auto* client = host ? RestHttpClient::Get(host->GetRuntime()) : nullptr;
     if (!client)
         return false;
     client->Send(request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Asset.h"
@@ -17,6 +18,13 @@ public:
     std::string RestHost;
     std::string ApiKey;
     std::string SecretAppID;
+    // Limits of the back-end client's HTTP calls; 0 or empty keeps the
+    // client's own default.
+    double HttpConnectTimeoutSeconds{0.0};
+    double HttpTimeoutSeconds{0.0};
+    std::int64_t HttpMaxResponseBytes{0};
+    // A PEM bundle of extra CA certificates for a private back end.
+    std::string HttpCaBundlePath;
 
     void VisitFields(Engine::FieldVisitor& visitor) override {
         Engine::Field(visitor, "LocalisationDictionaryResourcesPath",
@@ -26,6 +34,10 @@ public:
         Engine::Field(visitor, "RestHost", RestHost);
         Engine::Field(visitor, "ApiKey", ApiKey);
         Engine::Field(visitor, "SecretAppID", SecretAppID);
+        Engine::Field(visitor, "HttpConnectTimeoutSeconds", HttpConnectTimeoutSeconds);
+        Engine::Field(visitor, "HttpTimeoutSeconds", HttpTimeoutSeconds);
+        Engine::Field(visitor, "HttpMaxResponseBytes", HttpMaxResponseBytes);
+        Engine::Field(visitor, "HttpCaBundlePath", HttpCaBundlePath);
     }
 };
 
