@@ -21,8 +21,12 @@ cmake --preset asan -DBRINDLE_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$jobs"
 
 step "sanitizer tests"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset asan -j "$jobs" -LE 'e2e|slow'
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --preset asan -j "$jobs" -LE 'e2e|slow|gpu'
+# The GL driver (Mesa, loaded and unloaded at run time) keeps a few blocks that
+# the leak checker cannot attribute; GL tests run with every other check on.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --preset asan -j "$jobs" -L gpu -LE 'e2e|slow' \
+  --no-tests=ignore
 
 step "fuzz build and short runs"
 cmake --preset fuzz >/dev/null
