@@ -15,6 +15,9 @@ public:
 
 private:
     void Serve(const httplib::Request& req, httplib::Response& res);
+    // Clamps the requested byte ranges to the file; false when none of them
+    // is satisfiable.
+    static bool FitRanges(httplib::Ranges& ranges, std::size_t size);
 
     ServerContext& m_Context;
 };

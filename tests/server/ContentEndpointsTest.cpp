@@ -215,10 +215,8 @@ TEST(DemoCatalogueTest, SeedsTwelveOrMoreProductsInBothLanguages) {
     EXPECT_EQ(seeder.Seed(backEnd.config.demoCatalogue, backEnd.clock.NowSeconds()).accounts, 0);
 
     const auto session = backEnd.SignIn("demo", "Demo2024");
-    Json english =
-        TestBackEnd::ParseJson(backEnd.Get("//api/v2/products/en-GB", session.access));
-    Json greek =
-        TestBackEnd::ParseJson(backEnd.Get("//api/v2/products/el-GR", session.access));
+    Json english = TestBackEnd::ParseJson(backEnd.Get("//api/v2/products/en-GB", session.access));
+    Json greek = TestBackEnd::ParseJson(backEnd.Get("//api/v2/products/el-GR", session.access));
     ASSERT_EQ(english.size(), static_cast<std::size_t>(summary.products));
     ASSERT_EQ(greek.size(), english.size());
     std::set<std::string> markers;
