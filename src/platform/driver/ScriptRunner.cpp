@@ -1,0 +1,343 @@
+#include "platform/driver/ScriptRunner.h"
+
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "platform/bus/MessageBus.h"
+#include "platform/driver/SceneDumper.h"
+#include "platform/driver/ScriptParser.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/render/Renderer.h"
+
+namespace Platform {
+
+namespace {
+
+// The name of the statics table that lists the message identifiers.
+constexpr const char* kMessageTable = "MessageType";
+
+std::size_t CodePointCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+std::string FormatSeconds(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3) << seconds << " s";
+    return text.str();
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(Engine::Runtime& runtime, Options options)
+    : m_Runtime(runtime), m_Options(std::move(options)), m_Resolver(runtime),
+      m_Checker(runtime, m_Options.log) {}
+
+std::ostream& ScriptRunner::Out() const {
+    return m_Options.out ? *m_Options.out : std::cout;
+}
+
+std::ostream& ScriptRunner::Err() const {
+    return m_Options.err ? *m_Options.err : std::cerr;
+}
+
+int ScriptRunner::RunFile(const std::string& path) {
+    auto text = Engine::ReadWholeFile(path);
+    if (!text) {
+        Err() << path << ": cannot read the script" << std::endl;
+        return Broken;
+    }
+    return RunText(*text);
+}
+
+int ScriptRunner::RunText(std::string_view script) {
+    ScriptParser::Result parsed = ScriptParser::Parse(script);
+    if (parsed.error)
+        return Error(parsed.error->line, parsed.error->message);
+    return Run(parsed.commands);
+}
+
+int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
+    for (const auto& command : commands) {
+        Out() << "driver: " << command.line << ": " << command.source << std::endl;
+        if (int status = RunCommand(command); status != Passed)
+            return status;
+    }
+    Out() << "driver: " << m_Options.scriptName << ": every line ran and held" << std::endl;
+    return Passed;
+}
+
+int ScriptRunner::RunCommand(const ScriptCommand& command) {
+    switch (command.kind) {
+    case CommandKind::Frames:
+        return Frames(command, command.frames);
+    case CommandKind::Seconds:
+        return Seconds(command);
+    case CommandKind::Tap:
+        return Tap(command);
+    case CommandKind::Type:
+        return Type(command);
+    case CommandKind::Key:
+        return Key(command);
+    case CommandKind::Post:
+        return Post(command);
+    case CommandKind::Wait:
+        return Wait(command);
+    case CommandKind::Expect:
+        return Expect(command);
+    case CommandKind::Dump:
+        return Dump(command);
+    case CommandKind::Screenshot:
+        return Screenshot(command);
+    }
+    return Error(command.line, "unknown command");
+}
+
+bool ScriptRunner::Frame() {
+    if (m_Options.stepFrame)
+        return m_Options.stepFrame();
+    m_Runtime.Step();
+    return true;
+}
+
+int ScriptRunner::Fail(const ScriptCommand& command, const std::string& message) {
+    Err() << m_Options.scriptName << ":" << command.line << ": " << message << std::endl;
+    return Failed;
+}
+
+int ScriptRunner::Error(int line, const std::string& message) {
+    Err() << m_Options.scriptName << ":" << line << ": " << message << std::endl;
+    return Broken;
+}
+
+int ScriptRunner::Stopped(const ScriptCommand& command) {
+    return Fail(command, command.source + ": the app stopped");
+}
+
+int ScriptRunner::Frames(const ScriptCommand& command, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i)
+        if (!Frame())
+            return Stopped(command);
+    return Passed;
+}
+
+int ScriptRunner::Seconds(const ScriptCommand& command) {
+    // Scaled time, as the app's own waits count it; while the time scale is 0
+    // the frame's real length counts, so a paused app cannot hang the script.
+    double elapsed = 0.0;
+    while (elapsed < command.seconds - 1e-6) {
+        if (!Frame())
+            return Stopped(command);
+        const Engine::Time& time = m_Runtime.GetTime();
+        elapsed += time.TimeScale() > 0.0f ? time.DeltaTime() : time.UnscaledDeltaTime();
+    }
+    return Passed;
+}
+
+int ScriptRunner::Click(const ScriptCommand& command, float x, float y) {
+    Engine::Input& input = m_Runtime.GetInput();
+    input.SetPointerPosition({x, y});
+    input.PressButton(0);
+    if (!Frame())
+        return Stopped(command);
+    input.SetPointerPosition({x, y});
+    input.ReleaseButton(0);
+    if (!Frame())
+        return Stopped(command);
+    return Passed;
+}
+
+int ScriptRunner::Tap(const ScriptCommand& command) {
+    ResolvedTarget target = m_Resolver.Resolve(*command.target);
+    if (target.status != ResolvedTarget::Status::Found)
+        return Error(command.line, "tap: " + target.message);
+    if (!target.object)
+        return Error(command.line, "tap: '" + command.target->text + "' does not name an object");
+    auto* rect = dynamic_cast<Engine::RectTransform*>(&target.object->GetTransform());
+    if (!rect)
+        return Error(command.line, "tap: " + target.object->Path() + " has no screen rectangle");
+    const Engine::ScreenRect& screen = rect->screenRect;
+    return Click(command, screen.x + screen.width * 0.5f, screen.y + screen.height * 0.5f);
+}
+
+int ScriptRunner::PressKey(const ScriptCommand& command, Engine::Key key) {
+    Engine::Input& input = m_Runtime.GetInput();
+    input.PressKey(key);
+    if (!Frame())
+        return Stopped(command);
+    input.ReleaseKey(key);
+    if (!Frame())
+        return Stopped(command);
+    return Passed;
+}
+
+int ScriptRunner::Key(const ScriptCommand& command) {
+    const Engine::Key key = Engine::KeyFromName(command.text);
+    if (key == Engine::Key::Unknown)
+        return Error(command.line, "key: unknown key '" + command.text + "'");
+    return PressKey(command, key);
+}
+
+int ScriptRunner::Type(const ScriptCommand& command) {
+    ResolvedTarget target = m_Resolver.Resolve(*command.target);
+    if (target.status != ResolvedTarget::Status::Found)
+        return Error(command.line, "type: " + target.message);
+    if (!target.object)
+        return Error(command.line,
+                     "type: '" + command.target->text + "' does not name an input field");
+    Engine::Component* field = m_Resolver.ComponentOn(*target.object, "InputField");
+    if (!field)
+        for (const auto& c : target.object->Components())
+            if (TargetResolver::ReadField(*c, "text") &&
+                TargetResolver::ReadField(*c, "interactable")) {
+                field = c.get();
+                break;
+            }
+    if (!field)
+        return Error(command.line, "type: no input field on " + target.object->Path());
+
+    // As a user would: tap to focus, go to the end, erase what is there, type.
+    const auto* rect = dynamic_cast<Engine::RectTransform*>(&target.object->GetTransform());
+    if (!rect)
+        return Error(command.line, "type: " + target.object->Path() + " has no screen rectangle");
+    const Engine::ScreenRect screen = rect->screenRect;
+    if (int status =
+            Click(command, screen.x + screen.width * 0.5f, screen.y + screen.height * 0.5f);
+        status != Passed)
+        return status;
+    auto current = TargetResolver::ReadField(*field, "text");
+    const std::size_t erase =
+        current && current->is_string() ? CodePointCount(current->get<std::string>()) : 0;
+    if (erase > 0)
+        if (int status = PressKey(command, Engine::Key::End); status != Passed)
+            return status;
+    for (std::size_t i = 0; i < erase; ++i)
+        if (int status = PressKey(command, Engine::Key::Backspace); status != Passed)
+            return status;
+    if (!command.text.empty()) {
+        m_Runtime.GetInput().AddText(command.text);
+        if (int status = Frames(command, 2); status != Passed)
+            return status;
+    }
+    if (!field->IsAlive())
+        return Passed;
+    auto now = TargetResolver::ReadField(*field, "text");
+    if (!now || !now->is_string() || now->get<std::string>() != command.text)
+        Out() << "driver: " << command.line
+              << ": warning: the field does not hold the typed text (covered, hidden, "
+                 "not interactable or limited?)"
+              << std::endl;
+    return Passed;
+}
+
+int ScriptRunner::Post(const ScriptCommand& command) {
+    std::string error;
+    auto path = TargetPath::Parse(std::string(kMessageTable) + "." + command.text, &error);
+    if (!path)
+        return Error(command.line, "post: " + error);
+    ResolvedTarget id = m_Resolver.Resolve(*path);
+    if (id.status != ResolvedTarget::Status::Found || !id.value || !id.value->is_number_integer())
+        return Error(command.line, "post: no MessageType named '" + command.text + "'");
+    auto* bus = m_Runtime.Services().Get<MessageBus>();
+    if (!bus)
+        return Error(command.line, "post: the app has no message bus");
+    const int message = id.value->get<int>();
+    if (!command.payload)
+        bus->Post(message);
+    else if (command.payload->Json().is_boolean())
+        bus->Post(message, command.payload->Json().get<bool>());
+    else
+        bus->Post(message, command.payload->Json().get<std::string>());
+    return Passed;
+}
+
+int ScriptRunner::Wait(const ScriptCommand& command) {
+    const ScriptCondition& condition = *command.condition;
+    // Unscaled virtual time, so a paused app still times out.
+    const double start = m_Runtime.GetTime().UnscaledNow();
+    long frames = 0;
+    while (true) {
+        ConditionChecker::Outcome outcome = m_Checker.Check(condition);
+        const double waited = m_Runtime.GetTime().UnscaledNow() - start;
+        if (outcome.status == ConditionChecker::Outcome::Status::Error)
+            return Error(command.line, condition.source + ": " + outcome.found);
+        if (outcome.status == ConditionChecker::Outcome::Status::Held) {
+            Out() << "driver: " << command.line << ": held after " << frames << " frames, "
+                  << FormatSeconds(waited) << std::endl;
+            return Passed;
+        }
+        if (waited >= command.timeoutSeconds - 1e-6)
+            return Fail(command, "wait " + condition.source + ": timed out after " +
+                                     FormatSeconds(waited) + ": found " + outcome.found);
+        if (!Frame())
+            return Stopped(command);
+        ++frames;
+    }
+}
+
+int ScriptRunner::Expect(const ScriptCommand& command) {
+    const ScriptCondition& condition = *command.condition;
+    ConditionChecker::Outcome outcome = m_Checker.Check(condition);
+    switch (outcome.status) {
+    case ConditionChecker::Outcome::Status::Held:
+        return Passed;
+    case ConditionChecker::Outcome::Status::NotHeld:
+        return Fail(command, "expect " + condition.source + ": found " + outcome.found);
+    case ConditionChecker::Outcome::Status::Error:
+        break;
+    }
+    return Error(command.line, condition.source + ": " + outcome.found);
+}
+
+int ScriptRunner::Dump(const ScriptCommand& command) {
+    SceneDumper dumper(m_Runtime);
+    if (!command.target) {
+        dumper.Dump(Out());
+        Out().flush();
+        return Passed;
+    }
+    ResolvedTarget target = m_Resolver.Resolve(*command.target);
+    if (target.status == ResolvedTarget::Status::Error)
+        return Error(command.line, "dump: " + target.message);
+    if (target.status == ResolvedTarget::Status::Missing) {
+        Out() << command.target->text << ": " << target.message << std::endl;
+    } else if (target.object) {
+        dumper.Dump(Out(), target.object);
+    } else {
+        Out() << command.target->text << " = "
+              << (target.secret
+                      ? std::string("<hidden>")
+                      : target.value->dump(-1, ' ', false, Engine::Json::error_handler_t::replace))
+              << std::endl;
+    }
+    Out().flush();
+    return Passed;
+}
+
+int ScriptRunner::Screenshot(const ScriptCommand& command) {
+    auto* renderer = m_Runtime.Services().Get<Engine::Renderer>();
+    if (!renderer) {
+        const std::string warning =
+            "screenshot: no renderer in this run; " + command.text + " is not written";
+        m_Runtime.GetLog().Warning(warning);
+        Out() << "driver: " << command.line << ": warning: " << warning << std::endl;
+        return Passed;
+    }
+    std::string error;
+    if (!renderer->WritePng(command.text, &error)) {
+        m_Runtime.GetLog().Warning("screenshot: " + command.text + ": " + error);
+        Out() << "driver: " << command.line << ": warning: " << error << std::endl;
+    }
+    return Passed;
+}
+
+} // namespace Platform
