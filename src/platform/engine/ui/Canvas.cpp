@@ -1,6 +1,7 @@
 #include "platform/engine/ui/Canvas.h"
 
 #include "platform/engine/Runtime.h"
+#include "platform/engine/ui/CanvasRegistry.h"
 #include "platform/engine/ui/LayoutMath.h"
 #include "platform/engine/ui/UILayout.h"
 
@@ -13,6 +14,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
 }
 
 void Canvas::OnEnable() {
+    CanvasRegistry::Of(GetRuntime()).Add(*this);
     m_Renderer = GetRuntime().Services().Get<Renderer>();
     if (!m_Renderer)
         return; // headless without drawing: layout and hit testing still work
@@ -24,6 +26,8 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
+    if (auto* registry = GetRuntime().Services().Get<CanvasRegistry>())
+        registry->Remove(*this);
     // The renderer may have been replaced since; only remove from the one we used.
     if (m_Renderer && m_Renderer == GetRuntime().Services().Get<Renderer>())
         m_Renderer->RemoveLayer(m_Layer);

@@ -4,6 +4,9 @@
 // first component implementing the event's interface on the hit object or its
 // ancestors (enter and exit go to every object on the hovered chain).
 
+#include <string_view>
+
+#include "platform/engine/Input.h"
 #include "platform/engine/ui/PointerEventData.h"
 
 namespace Engine::UI {
@@ -39,9 +42,12 @@ public:
 };
 
 // Begin, move and end of a drag that started on (or under) the component.
+// OnInitializePotentialDrag comes with the press that may start one (a
+// scroll view stops its coasting there).
 class DragHandler {
 public:
     virtual ~DragHandler() = default;
+    virtual void OnInitializePotentialDrag(PointerEventData&) {}
     virtual void OnBeginDrag(PointerEventData&) {}
     virtual void OnDrag(PointerEventData& data) = 0;
     virtual void OnEndDrag(PointerEventData&) {}
@@ -62,7 +68,8 @@ public:
     virtual void OnDeselect() = 0;
     virtual void OnTextInput(std::string_view text) = 0;
     virtual void OnKey(Key key) = 0;
-    // False when it can no longer take focus (hidden, non-interactable).
+    // False when it did not take focus or can no longer keep it (hidden,
+    // non-interactable, editing ended by itself).
     virtual bool CanKeepFocus() const = 0;
 };
 

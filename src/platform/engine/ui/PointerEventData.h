@@ -10,11 +10,12 @@ namespace Engine::UI {
 // What the event system knows about one pointer while it routes an event.
 // Positions are screen pixels, origin top-left, y down.
 struct PointerEventData {
+    int pointerId{-1}; // -1 the mouse, else a touch's finger id
     int button{0};
     glm::vec2 position{0, 0};
     glm::vec2 pressPosition{0, 0};
     glm::vec2 delta{0, 0};       // movement since the last event of this pointer
-    glm::vec2 scrollDelta{0, 0}; // wheel: positive y scrolls the content up
+    glm::vec2 scrollDelta{0, 0}; // wheel steps; positive y: turned away from the user
     bool dragging{false};
     bool eligibleForClick{false};
     int clickCount{0};

@@ -1,0 +1,216 @@
+#include "platform/engine/ui/InputField.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/EventSystem.h"
+
+namespace Engine::UI {
+
+void InputField::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    Field(v, "textComponent", textComponent);
+    Field(v, "placeholder", placeholder);
+    Field(v, "text", m_Text);
+    Field(v, "contentType", contentType);
+    Field(v, "characterLimit", characterLimit);
+    Field(v, "readOnly", readOnly);
+    Field(v, "onFocusSelectAll", onFocusSelectAll);
+}
+
+void InputField::Awake() {
+    Selectable::Awake();
+    Sync();
+    UpdateLabel();
+}
+
+void InputField::LateUpdate() {
+    Selectable::LateUpdate();
+    Sync();
+    UpdateLabel();
+}
+
+void InputField::OnDisable() {
+    Selectable::OnDisable();
+    DeactivateInputField();
+}
+
+void InputField::Sync() {
+    m_Buffer.contentType = contentType;
+    m_Buffer.characterLimit = characterLimit;
+    if (m_Text == m_SyncedText)
+        return;
+    m_Buffer.SetText(m_Text);
+    m_Text = m_SyncedText = m_Buffer.Text();
+}
+
+void InputField::Commit(bool notify) {
+    std::string now = m_Buffer.Text();
+    bool changed = now != m_Text;
+    m_Text = m_SyncedText = std::move(now);
+    UpdateLabel();
+    if (changed && notify)
+        onValueChanged.Invoke(m_Text);
+}
+
+void InputField::SetText(std::string_view text) {
+    Sync();
+    m_Buffer.SetText({});
+    m_Buffer.Type(text);
+    Commit(true);
+}
+
+void InputField::SetTextWithoutNotify(std::string_view text) {
+    Sync();
+    m_Buffer.SetText({});
+    m_Buffer.Type(text);
+    Commit(false);
+}
+
+void InputField::TypeReplacing(std::string_view text) {
+    if (!Editable())
+        return;
+    Sync();
+    m_Buffer.SelectAll();
+    if (text.empty())
+        m_Buffer.ApplyKey(Key::Delete);
+    else
+        m_Buffer.Type(text);
+    Commit(true);
+}
+
+void InputField::SetContentType(InputContentType type) {
+    contentType = type;
+    Sync();
+    UpdateLabel();
+}
+
+void InputField::SetCharacterLimit(int limit) {
+    characterLimit = limit;
+    Sync();
+}
+
+std::string InputField::DisplayText() const {
+    TextEditBuffer view;
+    view.contentType = contentType;
+    view.SetText(m_Text);
+    return view.DisplayText();
+}
+
+void InputField::UpdateLabel() {
+    if (Text* label = textComponent.Get()) {
+        // Typed text is shown as typed: tags in it are not markup.
+        label->richText = false;
+        label->SetText(DisplayText());
+    }
+    if (Graphic* hint = placeholder.Get(); hint && hint->Enabled() != m_Text.empty())
+        hint->SetEnabled(m_Text.empty());
+}
+
+bool InputField::Editable() const {
+    return IsActiveAndEnabled() && IsInteractable() && !readOnly;
+}
+
+void InputField::ActivateInputField() {
+    if (m_Focused || !IsActiveAndEnabled() || !IsInteractable())
+        return;
+    if (EventSystem* es = EventSystem::Current(GetRuntime()))
+        es->SetSelectedGameObject(&GetGameObject());
+    else
+        OnSelect();
+}
+
+void InputField::DeactivateInputField() {
+    if (!m_Focused)
+        return;
+    if (EventSystem* es = EventSystem::Current(GetRuntime());
+        es && es->CurrentSelectedGameObject() == &GetGameObject())
+        es->SetSelectedGameObject(nullptr); // calls OnDeselect
+    else
+        OnDeselect();
+}
+
+int InputField::CaretPosition() const {
+    return static_cast<int>(m_Buffer.Caret());
+}
+
+int InputField::SelectionAnchor() const {
+    // The anchor is whichever end of the selection the caret is not at.
+    std::size_t caret = m_Buffer.Caret();
+    return static_cast<int>(caret == m_Buffer.SelectionStart() ? m_Buffer.SelectionEnd()
+                                                               : m_Buffer.SelectionStart());
+}
+
+void InputField::SetCaretPosition(int position) {
+    Sync();
+    m_Buffer.SetCaret(static_cast<std::size_t>(std::max(0, position)));
+}
+
+void InputField::SelectAll() {
+    Sync();
+    m_Buffer.SelectAll();
+}
+
+void InputField::OnPointerClick(PointerEventData&) {
+    // Focus came with the press; the click needs nothing more.
+}
+
+void InputField::OnSelect() {
+    if (m_Focused || !IsActiveAndEnabled() || !IsInteractable())
+        return;
+    Sync();
+    m_Focused = true;
+    m_TextAtFocus = m_Text;
+    if (onFocusSelectAll)
+        m_Buffer.SelectAll();
+    else
+        m_Buffer.SetCaret(m_Buffer.CodePoints().size());
+    ApplyTint();
+}
+
+void InputField::OnDeselect() {
+    if (!m_Focused)
+        return;
+    m_Focused = false;
+    m_Buffer.SetCaret(m_Buffer.Caret());
+    ApplyTint();
+    onEndEdit.Invoke(m_Text);
+}
+
+void InputField::OnTextInput(std::string_view text) {
+    if (!m_Focused || !Editable())
+        return;
+    Sync();
+    m_Buffer.Type(text);
+    Commit(true);
+}
+
+void InputField::OnKey(Key key) {
+    if (!m_Focused)
+        return;
+    switch (key) {
+    case Key::Return:
+        DeactivateInputField();
+        return;
+    case Key::Escape:
+        SetText(m_TextAtFocus);
+        DeactivateInputField();
+        return;
+    default:
+        break;
+    }
+    Sync();
+    bool shift = GetRuntime().GetInput().GetKey(Key::Shift);
+    bool editing = key == Key::Backspace || key == Key::Delete;
+    if (editing && !Editable())
+        return;
+    if (m_Buffer.ApplyKey(key, shift))
+        Commit(true);
+}
+
+bool InputField::CanKeepFocus() const {
+    return m_Focused && IsActiveAndEnabled() && IsInteractable();
+}
+
+} // namespace Engine::UI

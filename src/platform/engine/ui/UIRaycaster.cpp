@@ -1,0 +1,116 @@
+#include "platform/engine/ui/UIRaycaster.h"
+
+#include <algorithm>
+
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasGroup.h"
+#include "platform/engine/ui/CanvasRegistry.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectMask2D.h"
+
+namespace Engine::UI {
+
+namespace {
+
+bool Enabled(const Component* c) {
+    return c && c->Enabled();
+}
+
+// Applies the object's enabled canvas groups to the inherited blocking state.
+bool GroupsBlock(const GameObject& object, bool inherited) {
+    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
+        if (group->Enabled())
+            inherited = (group->ignoreParentGroups ? true : inherited) && group->blocksRaycasts;
+    return inherited;
+}
+
+// Whether the groups above a canvas let rays reach it (a pop-up root that
+// fades and gates a nested canvas).
+bool GroupsAboveBlock(const Canvas& canvas) {
+    for (const GameObject* o = canvas.GetGameObject().Parent(); o; o = o->Parent()) {
+        bool stop = false;
+        for (const CanvasGroup* group : o->GetComponents<CanvasGroup>()) {
+            if (!group->Enabled())
+                continue;
+            if (!group->blocksRaycasts)
+                return false;
+            stop = stop || group->ignoreParentGroups;
+        }
+        if (stop)
+            break;
+    }
+    return true;
+}
+
+class Walk {
+public:
+    Walk(Canvas& canvas, glm::vec2 point, std::vector<UIRaycaster::Hit>& hits)
+        : m_Canvas(canvas), m_Point(point), m_Hits(hits) {}
+
+    void Visit(GameObject& object, ScreenRect clip, bool blocks, bool isRoot) {
+        if (!object.ActiveSelf() || object.IsDestroyRequested())
+            return;
+        auto* rt = dynamic_cast<RectTransform*>(&object.GetTransform());
+        if (!rt)
+            return;
+        if (!isRoot)
+            if (auto* nested = object.GetComponent<Canvas>(); Enabled(nested))
+                return; // ray-cast as a canvas of its own
+        blocks = GroupsBlock(object, blocks);
+        const ScreenRect& rect = rt->screenRect;
+        if (blocks && rect.Contains(m_Point) && clip.Contains(m_Point))
+            for (Graphic* graphic : object.GetComponents<Graphic>())
+                if (graphic->Enabled() && graphic->raycastTarget)
+                    m_Hits.push_back(
+                        {Ref<GameObject>(object), Ref<Graphic>(graphic), Ref<Canvas>(m_Canvas)});
+        if (Enabled(object.GetComponent<RectMask2D>()))
+            clip = clip.Intersect(rect);
+        if (clip.Empty())
+            return;
+        for (const auto& child : object.Children())
+            Visit(*child, clip, blocks, false);
+    }
+
+private:
+    Canvas& m_Canvas;
+    glm::vec2 m_Point;
+    std::vector<UIRaycaster::Hit>& m_Hits;
+};
+
+} // namespace
+
+std::vector<Canvas*> UIRaycaster::CanvasesTopFirst(Runtime& runtime) {
+    std::vector<Canvas*> canvases;
+    for (Canvas* canvas : CanvasRegistry::Of(runtime).Canvases())
+        if (canvas->IsActiveAndEnabled() && !canvas->GetGameObject().IsDestroyRequested())
+            canvases.push_back(canvas);
+    // Enable order is bottom-up among equal orders: reverse it, then sort stably.
+    std::reverse(canvases.begin(), canvases.end());
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder > b->sortingOrder;
+    });
+    return canvases;
+}
+
+std::vector<UIRaycaster::Hit> UIRaycaster::RaycastAll(Runtime& runtime, glm::vec2 screenPoint) {
+    std::vector<Hit> all;
+    for (Canvas* canvas : CanvasesTopFirst(runtime)) {
+        if (!GroupsAboveBlock(*canvas))
+            continue;
+        std::vector<Hit> hits;
+        const ScreenRect everything{-1e9f, -1e9f, 2e9f, 2e9f};
+        Walk(*canvas, screenPoint, hits).Visit(canvas->GetGameObject(), everything, true, true);
+        // Drawn last is on top.
+        all.insert(all.end(), hits.rbegin(), hits.rend());
+    }
+    return all;
+}
+
+GameObject* UIRaycaster::Topmost(Runtime& runtime, glm::vec2 screenPoint) {
+    auto hits = RaycastAll(runtime, screenPoint);
+    return hits.empty() ? nullptr : hits.front().object.Get();
+}
+
+} // namespace Engine::UI
