@@ -1,12 +1,14 @@
 #include "ui/UiTypes.h"
 
 #include "platform/engine/Runtime.h"
+#include "ui/AutoRotate.h"
 #include "ui/FadeCanvasGroupUI.h"
 #include "ui/LerpAnimation.h"
 #include "ui/LoadingScreenManager.h"
 #include "ui/LocalisationManager.h"
 #include "ui/LocalisationSimpleUI.h"
 #include "ui/LocalisationTextTag.h"
+#include "ui/TapEvents.h"
 #include "ui/UITranslate.h"
 
 namespace Vantor::Utils {
@@ -21,6 +23,9 @@ void UiTypes::Register(Engine::Runtime& runtime) {
     types.RegisterComponent<Localisation::UITranslate>();
     Localisation::LocalisationManager::RegisterStatics(types);
     Localisation::LocalisationTextTag::RegisterLoader(runtime.GetAssets());
+
+    types.RegisterComponent<TapEvents>();
+    types.RegisterComponent<ARFX::AutoRotate>();
 }
 
 } // namespace Vantor::Utils

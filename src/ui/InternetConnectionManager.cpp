@@ -1,0 +1,24 @@
+#include "ui/InternetConnectionManager.h"
+
+#include "platform/device/Device.h"
+#include "platform/engine/Runtime.h"
+
+namespace VantorTech::Utils {
+
+InternetConnectionManager::Status InternetConnectionManager::InternetConnectionState() {
+    Engine::Runtime* runtime = Engine::Runtime::Current();
+    const auto* device = runtime ? runtime->Services().Get<Platform::Device>() : nullptr;
+    if (!device)
+        return Status::N_A;
+    switch (device->Reachability()) {
+    case Platform::NetworkReachability::ReachableViaCarrierDataNetwork:
+        return Status::Data;
+    case Platform::NetworkReachability::ReachableViaLocalAreaNetwork:
+        return Status::Wifi;
+    case Platform::NetworkReachability::NotReachable:
+        break;
+    }
+    return Status::N_A;
+}
+
+} // namespace VantorTech::Utils

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "platform/device/SimulatedDevice.h"
+#include "ui/BatteryManager.h"
+#include "ui/InternetConnectionManager.h"
+
+using VantorTech::Utils::BatteryManager;
+using VantorTech::Utils::InternetConnectionManager;
+
+namespace {
+
+class DeviceState : public UiTest::RuntimeFixture {
+protected:
+    Platform::SimulatedDevice* Install() {
+        auto simulated = std::make_unique<Platform::SimulatedDevice>();
+        auto* raw = simulated.get();
+        runtime.Services().Set<Platform::Device>(std::move(simulated));
+        return raw;
+    }
+
+    Platform::SimulatedDevice* device{Install()};
+};
+
+TEST_F(DeviceState, BatteryBandsLeaveBothEdgesFull) {
+    struct Case {
+        float level;
+        BatteryManager::Status status;
+    };
+    for (const Case& c :
+         {Case{-1.0f, BatteryManager::Status::LOW}, Case{0.0f, BatteryManager::Status::LOW},
+          Case{0.2f, BatteryManager::Status::LOW}, Case{0.3f, BatteryManager::Status::FULL},
+          Case{0.31f, BatteryManager::Status::MEDIUM}, Case{0.5f, BatteryManager::Status::MEDIUM},
+          Case{0.749f, BatteryManager::Status::MEDIUM}, Case{0.75f, BatteryManager::Status::FULL},
+          Case{1.0f, BatteryManager::Status::FULL}}) {
+        device->SetBatteryLevel(c.level);
+        EXPECT_EQ(BatteryManager::GetBatteryState(), c.status) << c.level;
+    }
+}
+
+TEST_F(DeviceState, ReachabilityMapsToTheConnectionKind) {
+    using R = Platform::NetworkReachability;
+    using S = InternetConnectionManager::Status;
+    struct Case {
+        R reachability;
+        S status;
+    };
+    for (const Case& c :
+         {Case{R::ReachableViaCarrierDataNetwork, S::Data},
+          Case{R::ReachableViaLocalAreaNetwork, S::Wifi}, Case{R::NotReachable, S::N_A}}) {
+        device->SetReachability(c.reachability);
+        EXPECT_EQ(InternetConnectionManager::InternetConnectionState(), c.status);
+    }
+}
+
+TEST_F(DeviceState, WithoutADeviceNothingIsKnown) {
+    runtime.Services().Remove<Platform::Device>();
+    EXPECT_EQ(BatteryManager::GetBatteryState(), BatteryManager::Status::LOW);
+    EXPECT_EQ(InternetConnectionManager::InternetConnectionState(),
+              InternetConnectionManager::Status::N_A);
+}
+
+} // namespace
