@@ -1,5 +1,6 @@
 #include "rest/RestUtil.h"
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/http/TextureReceiver.h"
 #include "rest/JsonManager.h"
+#include "rest/RestHttpClient.h"
 #include "support/RestRig.h"
 #include "support/TestHttpServer.h"
 
@@ -369,6 +371,56 @@ TEST_F(RestUtilTest, FormFieldsAndHeadersNeverReachTheLog) {
         EXPECT_EQ(entry.message.find("hunter2-secret"), std::string::npos) << entry.message;
         EXPECT_EQ(entry.message.find("token-value-123"), std::string::npos) << entry.message;
     }
+}
+
+TEST_F(RestUtilTest, QueuedCallsReuseOneKeptAliveConnection) {
+    server.Route("/k", ScriptedResponse::Text("k"));
+    int answered = 0;
+    for (int i = 0; i < 20; ++i)
+        Queue().Send(
+            Get(server.Url("/k")), [&](Platform::ResponseReceiver&) { ++answered; }, nullptr);
+    ASSERT_TRUE(rig.StepUntil([&] { return answered == 20; }));
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+// The client the queue makes for itself takes its limits from the settings.
+TEST(RestUtilSettings, TheQueuesOwnClientTakesItsLimitsFromTheSettings) {
+    TestHttpServer server;
+    RestRig rig{server.Url(""), std::nullopt};
+    rig.settings->HttpMaxResponseBytes = 1000;
+    rig.settings->HttpTimeoutSeconds = 1.0;
+    server.Route("/big", ScriptedResponse::Text(std::string(5000, 'x')));
+    server.Route("/small", ScriptedResponse::Text(std::string(900, 'x')));
+    ScriptedResponse silent = ScriptedResponse::Text("");
+    silent.fault = Fault::NeverAnswer;
+    server.Route("/silent", silent);
+
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    for (const Case c : {Case{"/big", false}, Case{"/small", true}, Case{"/silent", false}}) {
+        SCOPED_TRACE(c.path);
+        bool done = false, ok = false;
+        rig.manager->Queue()->Send(
+            Get(server.Url(c.path)), [&](Platform::ResponseReceiver&) { ok = done = true; },
+            [&](const RestUtil::RestCallError&) { done = true; });
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(rig.StepUntil([&] { return done; }));
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    }
+    ASSERT_NE(rig.runtime.Services().Get<Platform::HttpClient>(), nullptr);
+
+    Vantor::Settings::AppSettings none;
+    const auto defaults = Vantor::Rest::RestHttpClient::Options(&none);
+    EXPECT_EQ(defaults.totalTimeoutSeconds, Platform::HttpClientOptions{}.totalTimeoutSeconds);
+    EXPECT_EQ(defaults.maxResponseBytes, Platform::HttpClientOptions{}.maxResponseBytes);
+    none.HttpCaBundlePath = "/etc/private-ca.pem";
+    none.HttpConnectTimeoutSeconds = 4.5;
+    const auto set = Vantor::Rest::RestHttpClient::Options(&none);
+    EXPECT_EQ(set.caBundlePath, "/etc/private-ca.pem");
+    EXPECT_EQ(set.connectTimeoutSeconds, 4.5);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -25,7 +26,8 @@ namespace TestSupport {
 // Header-only: only tests that link brindle_rest include it.
 class RestRig {
 public:
-    explicit RestRig(std::string restHost, Platform::HttpClientOptions options = FastOptions(),
+    explicit RestRig(std::string restHost,
+                     std::optional<Platform::HttpClientOptions> options = FastOptions(),
                      std::string clientId = "app-id", std::string clientSecret = "app-secret") {
         runtime.SetHeadless(true);
         runtime.GetLog().AddSink(log);
@@ -36,8 +38,11 @@ public:
         prefs = runtime.Services().Set<Platform::Preferences>(
             std::make_unique<Platform::MemoryPreferences>());
         prefs->SetString("locale", "en-GB");
-        client = runtime.Services().Set<Platform::HttpClient>(
-            std::make_unique<Platform::CurlHttpClient>(options));
+        // Without a client of the test's own, the first call makes one from
+        // the settings asset.
+        if (options)
+            client = runtime.Services().Set<Platform::HttpClient>(
+                std::make_unique<Platform::CurlHttpClient>(*options));
 
         auto asset = std::make_unique<Vantor::Settings::AppSettings>();
         asset->RestHost = std::move(restHost);
