@@ -47,6 +47,11 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(Engine::Runtime& runtime, c
     return output;
 }
 
+std::uint32_t SdlAudioOutput::PendingFrames() const {
+    return SDL_GetQueuedAudioSize(m_Device) /
+           (static_cast<std::uint32_t>(sizeof(float)) * static_cast<std::uint32_t>(m_Channels));
+}
+
 void SdlAudioOutput::Poll() {
     const auto frameBytes =
         static_cast<std::uint32_t>(sizeof(float)) * static_cast<std::uint32_t>(m_Channels);

@@ -40,8 +40,9 @@ public:
 
     int Frequency() const { return m_Frequency; }
     int Channels() const { return m_Channels; }
-    // Frames handed to the device so far.
+    // Frames handed to the device so far, and those it has not played yet.
     std::uint64_t FramesQueued() const { return m_FramesQueued; }
+    std::uint32_t PendingFrames() const;
 
 private:
     explicit SdlAudioOutput(Engine::Runtime& runtime) : m_Runtime(runtime) {}
