@@ -8,8 +8,7 @@ namespace Brindle::Server {
 
 namespace {
 
-std::filesystem::path UploadDir(const ServerConfig& config)
-{
+std::filesystem::path UploadDir(const ServerConfig& config) {
     if (!config.uploadDir.empty()) {
         return config.uploadDir;
     }
@@ -17,15 +16,20 @@ std::filesystem::path UploadDir(const ServerConfig& config)
     return (db.has_parent_path() ? db.parent_path() : std::filesystem::path(".")) / "uploads";
 }
 
-const char* StatusTag(int status)
-{
+const char* StatusTag(int status) {
     switch (status) {
-    case 400: return "invalid_request";
-    case 404: return "not_found";
-    case 405: return "method_not_allowed";
-    case 413: return "too_large";
-    case 414: return "uri_too_long";
-    default: return "error";
+    case 400:
+        return "invalid_request";
+    case 404:
+        return "not_found";
+    case 405:
+        return "method_not_allowed";
+    case 413:
+        return "too_large";
+    case 414:
+        return "uri_too_long";
+    default:
+        return "error";
     }
 }
 
@@ -41,16 +45,18 @@ ApiServer::ApiServer(const ServerConfig& config, Store& store, const Clock& cloc
                         config.signInLockoutSeconds),
       m_MailRequests(clock, config.mailRequestsPerWindow + 1, config.signInWindowSeconds,
                      config.signInWindowSeconds),
-      m_Context { config,        store,          clock,           log,
-                  m_Hasher,      m_Tokens,       m_Outbox,        m_Media,
-                  m_UserFailures, m_AddressFailures, m_MailRequests, UploadDir(config) }
-{
+      m_Context{config,         store,
+                clock,          log,
+                m_Hasher,       m_Tokens,
+                m_Outbox,       m_Media,
+                m_UserFailures, m_AddressFailures,
+                m_MailRequests, UploadDir(config)} {}
+
+ApiServer::~ApiServer() {
+    Stop();
 }
 
-ApiServer::~ApiServer() { Stop(); }
-
-std::string ApiServer::PublicUrl() const
-{
+std::string ApiServer::PublicUrl() const {
     if (!m_Config.publicUrl.empty()) {
         return m_Config.publicUrl;
     }
@@ -61,24 +67,31 @@ std::string ApiServer::PublicUrl() const
     return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(m_Port);
 }
 
-void ApiServer::Configure()
-{
+void ApiServer::Configure() {
     const int threads = m_Config.threads;
     // The library's hook hands over a raw pointer that the server then owns.
-    m_Http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    m_Http->new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+    };
     m_Http->set_payload_max_length(static_cast<std::size_t>(m_Config.maxStoryBytes) + 64 * 1024);
     m_Http->set_keep_alive_max_count(1000);
     m_Http->set_read_timeout(10, 0);
     m_Http->set_write_timeout(10, 0);
     m_Http->set_idle_interval(0, 100000);
-    m_Http->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        HttpAnswers::ApiError(res, res.status, StatusTag(res.status),
-                              "The request cannot be answered (status " + std::to_string(res.status) + ").");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    m_Http->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        HttpAnswers::KeepMultipartRaw(req);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_Http->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            HttpAnswers::ApiError(res, res.status, StatusTag(res.status),
+                                  "The request cannot be answered (status " +
+                                      std::to_string(res.status) + ").");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     m_Http->set_exception_handler(
         [this](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
             try {
@@ -101,13 +114,12 @@ void ApiServer::Configure()
     m_MediaFiles.Register(*m_Http);
 }
 
-bool ApiServer::Start(std::string& error)
-{
+bool ApiServer::Start(std::string& error) {
     if (m_Config.tlsCert.empty()) {
         m_Http = std::make_unique<httplib::Server>();
     } else {
-        auto tls = std::make_unique<httplib::SSLServer>(m_Config.tlsCert.c_str(),
-                                                        m_Config.tlsKey.c_str());
+        auto tls =
+            std::make_unique<httplib::SSLServer>(m_Config.tlsCert.c_str(), m_Config.tlsKey.c_str());
         if (!tls->is_valid()) {
             error = "cannot load the TLS certificate or key";
             return false;
@@ -118,11 +130,13 @@ bool ApiServer::Start(std::string& error)
     if (m_Config.listenPort == 0) {
         m_Port = m_Http->bind_to_any_port(m_Config.listenHost);
     } else {
-        m_Port = m_Http->bind_to_port(m_Config.listenHost, m_Config.listenPort) ? m_Config.listenPort
-                                                                                 : -1;
+        m_Port = m_Http->bind_to_port(m_Config.listenHost, m_Config.listenPort)
+                     ? m_Config.listenPort
+                     : -1;
     }
     if (m_Port <= 0) {
-        error = "cannot listen on " + m_Config.listenHost + ":" + std::to_string(m_Config.listenPort);
+        error =
+            "cannot listen on " + m_Config.listenHost + ":" + std::to_string(m_Config.listenPort);
         m_Http.reset();
         return false;
     }
@@ -135,8 +149,7 @@ bool ApiServer::Start(std::string& error)
     return true;
 }
 
-void ApiServer::Stop()
-{
+void ApiServer::Stop() {
     if (m_Http) {
         m_Http->stop();
     }

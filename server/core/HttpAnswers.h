@@ -43,6 +43,16 @@ public:
     static std::optional<Store::Token> RequireBearer(const httplib::Request& req,
                                                      httplib::Response& res, TokenService& tokens);
     static std::string Param(const httplib::Request& req, const std::string& name);
+
+    // The library parses multipart bodies itself, with a parser that needs a
+    // field name the app's story part does not carry, and calls an empty
+    // receiver when a handler asks for the raw bytes. Before routing, the
+    // content type of a multipart request is therefore moved to a header of
+    // our own, so that handlers read the body as bytes and parse it with
+    // MultipartBody.
+    static void KeepMultipartRaw(const httplib::Request& req);
+    // The request's content type, wherever KeepMultipartRaw put it.
+    static std::string ContentType(const httplib::Request& req);
     // A decimal integer without sign or junk; none otherwise.
     static std::optional<std::int64_t> ParseId(std::string_view text);
 };

@@ -20,14 +20,13 @@ constexpr std::int64_t kMaxPlayTime = 7 * 24 * 3600;
 constexpr std::size_t kMaxAction = 100;
 constexpr std::size_t kMaxBeacon = 64;
 
-std::string StoredExtension(const std::string& filename)
-{
+std::string StoredExtension(const std::string& filename) {
     const auto dot = filename.rfind('.');
     std::string extension = dot == std::string::npos ? "" : filename.substr(dot);
     for (char& c : extension) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    for (const char* allowed : { ".jpg", ".jpeg", ".png", ".gif", ".webp", ".heic", ".bmp" }) {
+    for (const char* allowed : {".jpg", ".jpeg", ".png", ".gif", ".webp", ".heic", ".bmp"}) {
         if (extension == allowed) {
             return extension;
         }
@@ -35,8 +34,7 @@ std::string StoredExtension(const std::string& filename)
     return ".bin";
 }
 
-bool WriteFile(const std::filesystem::path& path, std::string_view content)
-{
+bool WriteFile(const std::filesystem::path& path, std::string_view content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.flush();
@@ -45,8 +43,7 @@ bool WriteFile(const std::filesystem::path& path, std::string_view content)
 
 } // namespace
 
-void ReportEndpoints::Register(httplib::Server& server)
-{
+void ReportEndpoints::Register(httplib::Server& server) {
     using httplib::Request;
     using httplib::Response;
     server.Post(HttpAnswers::Route("/api/v2/gamification/product/story/create"),
@@ -61,8 +58,7 @@ void ReportEndpoints::Register(httplib::Server& server)
                 [this](const Request& q, Response& r) { Discount(q, r); });
 }
 
-std::string ReportEndpoints::NewDiscountCode()
-{
+std::string ReportEndpoints::NewDiscountCode() {
     static constexpr char kAlphabet[] = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
     std::string code = "BRD-";
     for (int i = 0; i < 8; ++i) {
@@ -75,8 +71,7 @@ std::string ReportEndpoints::NewDiscountCode()
 }
 
 std::optional<std::int64_t> ReportEndpoints::RequireProduct(const std::string& text,
-                                                            httplib::Response& res)
-{
+                                                            httplib::Response& res) {
     const auto id = HttpAnswers::ParseId(text);
     if (!id) {
         HttpAnswers::ApiError(res, 400, "invalid_request", "ProductId must be a product number.");
@@ -90,8 +85,7 @@ std::optional<std::int64_t> ReportEndpoints::RequireProduct(const std::string& t
 }
 
 void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
-                            const httplib::ContentReader& reader)
-{
+                            const httplib::ContentReader& reader) {
     const auto token = HttpAnswers::RequireBearer(req, res, m_Context.tokens);
     if (!token) {
         return;
@@ -101,11 +95,12 @@ void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
         return;
     }
     const std::string caption = HttpAnswers::Param(req, "caption");
-    if (AccountRules::Utf16Length(caption) > static_cast<std::size_t>(m_Context.config.maxCaptionLength)) {
+    if (AccountRules::Utf16Length(caption) >
+        static_cast<std::size_t>(m_Context.config.maxCaptionLength)) {
         HttpAnswers::ApiError(res, 400, "invalid_request", "The caption is too long or not UTF-8.");
         return;
     }
-    const auto boundary = MultipartBody::Boundary(req.get_header_value("Content-Type"));
+    const auto boundary = MultipartBody::Boundary(HttpAnswers::ContentType(req));
     if (!boundary) {
         HttpAnswers::ApiError(res, 400, "invalid_request",
                               "The story must be sent as multipart/form-data.");
@@ -114,7 +109,7 @@ void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
     const auto cap = static_cast<std::size_t>(m_Context.config.maxStoryBytes) + 16 * 1024;
     std::string body;
     bool tooLarge = false;
-    reader([&](const char* data, std::size_t length) {
+    const bool read = reader([&](const char* data, std::size_t length) {
         if (body.size() + length > cap) {
             tooLarge = true;
             return false;
@@ -122,8 +117,14 @@ void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
         body.append(data, length);
         return true;
     });
-    if (tooLarge) {
+    // The library refuses a declared length above its own cap with 413 before
+    // any byte reaches the receiver.
+    if (tooLarge || res.status == 413) {
         HttpAnswers::ApiError(res, 413, "too_large", "The picture is too large.");
+        return;
+    }
+    if (!read) {
+        HttpAnswers::ApiError(res, 400, "invalid_request", "The story body could not be read.");
         return;
     }
     const auto parts = MultipartBody::Parse(body, *boundary);
@@ -153,13 +154,12 @@ void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
         return;
     }
     const std::int64_t id = m_Context.store.InsertStory(
-        Store::Story { token->accountId, *productId, caption, original, stored,
-                       static_cast<std::int64_t>(part.content.size()), m_Context.clock.NowSeconds() });
-    HttpAnswers::SendJson(res, 200, Json { { "storyId", id }, { "productId", *productId } });
+        Store::Story{token->accountId, *productId, caption, original, stored,
+                     static_cast<std::int64_t>(part.content.size()), m_Context.clock.NowSeconds()});
+    HttpAnswers::SendJson(res, 200, Json{{"storyId", id}, {"productId", *productId}});
 }
 
-void ReportEndpoints::Achievement(const httplib::Request& req, httplib::Response& res)
-{
+void ReportEndpoints::Achievement(const httplib::Request& req, httplib::Response& res) {
     const auto token = HttpAnswers::RequireBearer(req, res, m_Context.tokens);
     if (!token) {
         return;
@@ -175,13 +175,12 @@ void ReportEndpoints::Achievement(const httplib::Request& req, httplib::Response
                               "AchievementPoints and PlayTime must be whole numbers in range.");
         return;
     }
-    const std::int64_t total = m_Context.store.AddAchievement(Store::Achievement {
-        token->accountId, *productId, *points, *playTime, m_Context.clock.NowSeconds() });
-    HttpAnswers::SendJson(res, 200, Json { { "productId", *productId }, { "achievementPoints", total } });
+    const std::int64_t total = m_Context.store.AddAchievement(Store::Achievement{
+        token->accountId, *productId, *points, *playTime, m_Context.clock.NowSeconds()});
+    HttpAnswers::SendJson(res, 200, Json{{"productId", *productId}, {"achievementPoints", total}});
 }
 
-void ReportEndpoints::Event(const httplib::Request& req, httplib::Response& res)
-{
+void ReportEndpoints::Event(const httplib::Request& req, httplib::Response& res) {
     const auto token = HttpAnswers::RequireBearer(req, res, m_Context.tokens);
     if (!token) {
         return;
@@ -196,12 +195,11 @@ void ReportEndpoints::Event(const httplib::Request& req, httplib::Response& res)
         return;
     }
     m_Context.store.InsertEvent(
-        Store::Event { token->accountId, *productId, action, m_Context.clock.NowSeconds() });
-    HttpAnswers::SendJson(res, 200, Json { { "productId", *productId }, { "action", action } });
+        Store::Event{token->accountId, *productId, action, m_Context.clock.NowSeconds()});
+    HttpAnswers::SendJson(res, 200, Json{{"productId", *productId}, {"action", action}});
 }
 
-void ReportEndpoints::Discount(const httplib::Request& req, httplib::Response& res)
-{
+void ReportEndpoints::Discount(const httplib::Request& req, httplib::Response& res) {
     const auto token = HttpAnswers::RequireBearer(req, res, m_Context.tokens);
     if (!token) {
         return;
@@ -215,14 +213,18 @@ void ReportEndpoints::Discount(const httplib::Request& req, httplib::Response& r
         HttpAnswers::ApiError(res, 400, "invalid_request", "BeaconId is not a beacon address.");
         return;
     }
-    Store::Discount discount { {}, token->accountId, *productId, beacon,
-                               beacon.empty() ? std::nullopt : m_Context.store.FindShopByBeacon(beacon),
-                               m_Context.clock.NowSeconds() };
+    Store::Discount discount{{},
+                             token->accountId,
+                             *productId,
+                             beacon,
+                             beacon.empty() ? std::nullopt
+                                            : m_Context.store.FindShopByBeacon(beacon),
+                             m_Context.clock.NowSeconds()};
     for (int attempt = 0; attempt < 8; ++attempt) {
         discount.code = NewDiscountCode();
         if (m_Context.store.InsertDiscount(discount)) {
             HttpAnswers::SendJson(res, 200,
-                                  Json { { "productId", *productId }, { "couponCode", discount.code } });
+                                  Json{{"productId", *productId}, {"couponCode", discount.code}});
             return;
         }
     }
