@@ -206,10 +206,10 @@ void EventSystem::Drag(PointerState& state) {
             return;
         d.dragging = true;
         Execute<DragHandler>(dragObject, [&](DragHandler& h) { h.OnBeginDrag(d); });
-        // A drag that another object takes ends the press: no click follows.
+        // A drag is not a click; one that another object takes ends the press.
+        d.eligibleForClick = false;
         if (GameObject* pressed = d.pointerPress.Get(); pressed && pressed != dragObject) {
             Execute<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
-            d.eligibleForClick = false;
             d.pointerPress.Reset();
         }
     }
