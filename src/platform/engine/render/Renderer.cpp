@@ -36,6 +36,7 @@ void Renderer::RenderFrame() {
         callback(m_Frame);
     }
     DrawFrame(m_Frame);
+    ++m_FramesDrawn;
 }
 
 bool Renderer::WritePng(const std::filesystem::path& path, std::string* error) {

@@ -38,6 +38,8 @@ public:
     void RenderFrame();
     // The list of the last frame (kept for inspection and the driver's dumps).
     const DrawList& LastFrame() const { return m_Frame; }
+    // Frames drawn so far.
+    std::uint64_t FramesDrawn() const { return m_FramesDrawn; }
 
     // Short name of the adapter: "gl", "null".
     virtual std::string_view Name() const = 0;
@@ -76,6 +78,7 @@ private:
     LayerId m_NextLayerId{1};
     DrawList m_Frame{};
     glm::vec4 m_ClearColour{0, 0, 0, 1};
+    std::uint64_t m_FramesDrawn{0};
 };
 
 } // namespace Engine
