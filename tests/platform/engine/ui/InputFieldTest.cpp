@@ -1,0 +1,368 @@
+#include "platform/engine/ui/InputField.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "UiRig.h"
+#include "platform/engine/ui/CanvasGroup.h"
+#include "platform/engine/ui/Text.h"
+
+using namespace Engine;
+using namespace Engine::UI;
+using UiTest::UiRig;
+
+namespace {
+
+// A field at (100, 100) 600 x 100 with a label and a placeholder, and an
+// empty area elsewhere on the canvas to tap away to.
+struct Scene {
+    UiRig rig;
+    GameObject& canvas{rig.MakeCanvas("Canvas")};
+    GameObject& background{rig.MakeBox(canvas, "Background", 0, 0, 1080, 1920)};
+    GameObject& fieldObject{rig.MakeBox(canvas, "Field", 100, 100, 600, 100)};
+    InputField& field{*fieldObject.AddComponent<InputField>()};
+    Text& label{*rig.MakeBox(fieldObject, "Text", 0, 0, 600, 100, false).AddComponent<Text>()};
+    Text& hint{
+        *rig.MakeBox(fieldObject, "Placeholder", 0, 0, 600, 100, false).AddComponent<Text>()};
+    std::vector<std::string> changes;
+    std::vector<std::string> ends;
+
+    Scene() {
+        field.textComponent = &label;
+        field.placeholder = &hint;
+        hint.text = "Name";
+        field.onValueChanged.AddListener([this](std::string t) { changes.push_back(t); });
+        field.onEndEdit.AddListener([this](std::string t) { ends.push_back(t); });
+        rig.Settle();
+    }
+    void Focus() { rig.TapCentre(fieldObject); }
+    void TapAway() { rig.Tap({900, 1500}); }
+};
+
+using Texts = std::vector<std::string>;
+
+struct ChangeCase {
+    const char* name;
+    InputContentType type;
+    int limit;
+    std::string start;
+    std::function<void(Scene&)> act;
+    std::string expectedText;
+    Texts expectedChanges;
+};
+
+class InputFieldChange : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(InputFieldChange, NotifiesExactlyWhenTheTextChanges) {
+    const ChangeCase& c = GetParam();
+    Scene s;
+    s.field.contentType = c.type;
+    s.field.characterLimit = c.limit;
+    s.field.SetTextWithoutNotify(c.start);
+    s.Focus();
+    c.act(s);
+    EXPECT_EQ(s.field.GetText(), c.expectedText);
+    EXPECT_EQ(s.changes, c.expectedChanges);
+}
+
+const auto Std = InputContentType::Standard;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputFieldChange,
+    testing::Values(
+        ChangeCase{"code_sets_other_text",
+                   Std,
+                   0,
+                   "ab",
+                   [](Scene& s) { s.field.SetText("abc"); },
+                   "abc",
+                   {"abc"}},
+        ChangeCase{
+            "code_sets_same_text", Std, 0, "ab", [](Scene& s) { s.field.SetText("ab"); }, "ab", {}},
+        ChangeCase{"without_notify",
+                   Std,
+                   0,
+                   "ab",
+                   [](Scene& s) { s.field.SetTextWithoutNotify("xyz"); },
+                   "xyz",
+                   {}},
+        // Focus selects all: typing replaces the text.
+        ChangeCase{"typing_replaces_selection",
+                   Std,
+                   0,
+                   "old",
+                   [](Scene& s) { s.rig.TypeText("n"); },
+                   "n",
+                   {"n"}},
+        ChangeCase{"typing_each_frame",
+                   Std,
+                   0,
+                   "",
+                   [](Scene& s) {
+                       s.rig.TypeText("h");
+                       s.rig.TypeText("i");
+                   },
+                   "hi",
+                   {"h", "hi"}},
+        ChangeCase{"refused_characters",
+                   InputContentType::IntegerNumber,
+                   0,
+                   "12",
+                   [](Scene& s) {
+                       s.rig.PressKey(Key::End);
+                       s.rig.TypeText("x.");
+                   },
+                   "12",
+                   {}},
+        ChangeCase{"integer_filters",
+                   InputContentType::IntegerNumber,
+                   0,
+                   "",
+                   [](Scene& s) { s.rig.TypeText("-4a2-"); },
+                   "-42",
+                   {"-42"}},
+        ChangeCase{"limit_reached",
+                   Std,
+                   3,
+                   "abc",
+                   [](Scene& s) {
+                       s.rig.PressKey(Key::End);
+                       s.rig.TypeText("d");
+                   },
+                   "abc",
+                   {}},
+        ChangeCase{"limit_cuts_code_text",
+                   Std,
+                   3,
+                   "",
+                   [](Scene& s) { s.field.SetText("abcdef"); },
+                   "abc",
+                   {"abc"}},
+        ChangeCase{"backspace_at_start",
+                   Std,
+                   0,
+                   "ab",
+                   [](Scene& s) {
+                       s.rig.PressKey(Key::Home);
+                       s.rig.PressKey(Key::Backspace);
+                   },
+                   "ab",
+                   {}},
+        ChangeCase{"caret_editing",
+                   Std,
+                   0,
+                   "hello",
+                   [](Scene& s) {
+                       s.rig.PressKey(Key::End);
+                       s.rig.PressKey(Key::Left);
+                       s.rig.PressKey(Key::Left);
+                       s.rig.PressKey(Key::Backspace); // hel|lo -> he|lo
+                       s.rig.TypeText("y");            // hey|lo
+                       s.rig.PressKey(Key::Delete);    // hey|o
+                   },
+                   "heyo",
+                   {"helo", "heylo", "heyo"}},
+        ChangeCase{"shift_selects",
+                   Std,
+                   0,
+                   "abcd",
+                   [](Scene& s) {
+                       s.rig.PressKey(Key::End);
+                       s.rig.Input().PressKey(Key::Shift);
+                       s.rig.PressKey(Key::Left);
+                       s.rig.PressKey(Key::Left);
+                       s.rig.Input().ReleaseKey(Key::Shift);
+                       s.rig.TypeText("Z");
+                   },
+                   "abZ",
+                   {"abZ"}},
+        ChangeCase{"escape_restores",
+                   Std,
+                   0,
+                   "keep",
+                   [](Scene& s) {
+                       s.rig.TypeText("gone");
+                       s.rig.PressKey(Key::Escape);
+                   },
+                   "keep",
+                   {"gone", "keep"}},
+        ChangeCase{"driver_replace_to_empty",
+                   Std,
+                   0,
+                   "abc",
+                   [](Scene& s) { s.field.TypeReplacing(""); },
+                   "",
+                   {""}},
+        ChangeCase{"driver_replace_filtered",
+                   InputContentType::Pin,
+                   4,
+                   "",
+                   [](Scene& s) { s.field.TypeReplacing("12a345"); },
+                   "1234",
+                   {"1234"}},
+        ChangeCase{"broken_utf8_repaired",
+                   Std,
+                   0,
+                   "",
+                   [](Scene& s) { s.rig.TypeText("a\xff"); },
+                   "a\xEF\xBF\xBD",
+                   {"a\xEF\xBF\xBD"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(InputField, PasswordIsMaskedOnlyOnScreen) {
+    Scene s;
+    s.field.SetContentType(InputContentType::Password);
+    s.Focus();
+    s.rig.TypeText("s3cr\xCE\xB5t");
+    s.rig.Settle(1);
+    EXPECT_EQ(s.field.GetText(), "s3cr\xCE\xB5t");
+    EXPECT_EQ(s.label.text, "******");
+    EXPECT_EQ(s.changes, (Texts{"s3cr\xCE\xB5t"}));
+    s.field.SetContentType(InputContentType::Standard);
+    EXPECT_EQ(s.label.text, "s3cr\xCE\xB5t");
+}
+
+TEST(InputField, PlaceholderShowsOnlyWhileEmpty) {
+    Scene s;
+    EXPECT_TRUE(s.hint.Enabled());
+    s.field.SetText("x");
+    EXPECT_FALSE(s.hint.Enabled());
+    EXPECT_EQ(s.label.text, "x");
+    s.field.SetText("");
+    EXPECT_TRUE(s.hint.Enabled());
+}
+
+TEST(InputField, TypedMarkupIsShownAsTyped) {
+    Scene s;
+    s.field.SetText("<b>x</b>");
+    EXPECT_FALSE(s.label.richText);
+    EXPECT_EQ(s.label.text, "<b>x</b>");
+}
+
+TEST(InputField, TapFocusesAndTapElsewhereEndsTheEdit) {
+    Scene s;
+    EXPECT_FALSE(s.field.IsFocused());
+    s.rig.TypeText("lost"); // not focused: ignored
+    EXPECT_EQ(s.field.GetText(), "");
+    s.Focus();
+    EXPECT_TRUE(s.field.IsFocused());
+    EXPECT_EQ(s.rig.eventSystem->CurrentSelectedGameObject(), &s.fieldObject);
+    s.rig.TypeText("kept");
+    s.TapAway();
+    EXPECT_FALSE(s.field.IsFocused());
+    EXPECT_EQ(s.rig.eventSystem->CurrentSelectedGameObject(), nullptr);
+    EXPECT_EQ(s.ends, (Texts{"kept"}));
+    s.rig.TypeText("more");
+    EXPECT_EQ(s.field.GetText(), "kept");
+}
+
+TEST(InputField, ReturnEndsTheEditOnce) {
+    Scene s;
+    s.Focus();
+    s.rig.TypeText("done");
+    s.rig.PressKey(Key::Return);
+    s.rig.Settle();
+    EXPECT_FALSE(s.field.IsFocused());
+    EXPECT_EQ(s.ends, (Texts{"done"}));
+    s.TapAway();
+    EXPECT_EQ(s.ends, (Texts{"done"}));
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(Scene&)> arrange;
+};
+
+class InputFieldRefuses : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(InputFieldRefuses, FocusAndTyping) {
+    Scene s;
+    GetParam().arrange(s);
+    s.rig.Settle();
+    s.Focus();
+    s.rig.TypeText("abc");
+    EXPECT_FALSE(s.field.IsFocused());
+    EXPECT_EQ(s.field.GetText(), "");
+    EXPECT_TRUE(s.changes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputFieldRefuses,
+    testing::Values(
+        RefusalCase{"not_interactable", [](Scene& s) { s.field.interactable = false; }},
+        RefusalCase{"group_not_interactable",
+                    [](Scene& s) { s.canvas.AddComponent<CanvasGroup>()->interactable = false; }},
+        RefusalCase{"hidden", [](Scene& s) { s.fieldObject.SetActive(false); }},
+        RefusalCase{"covered",
+                    [](Scene& s) { s.rig.MakeBox(s.canvas, "Cover", 0, 0, 1080, 1920); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(InputField, LosingInteractabilityDropsFocus) {
+    Scene s;
+    s.Focus();
+    s.rig.TypeText("a");
+    s.field.interactable = false;
+    s.rig.TypeText("b");
+    EXPECT_FALSE(s.field.IsFocused());
+    EXPECT_EQ(s.field.GetText(), "a");
+    EXPECT_EQ(s.ends, (Texts{"a"}));
+}
+
+TEST(InputField, ReadOnlyKeepsFocusButNotEdits) {
+    Scene s;
+    s.field.SetText("fixed");
+    s.field.readOnly = true;
+    s.Focus();
+    s.rig.TypeText("x");
+    s.rig.PressKey(Key::Backspace);
+    EXPECT_TRUE(s.field.IsFocused());
+    EXPECT_EQ(s.field.GetText(), "fixed");
+}
+
+TEST(InputField, ActivateFromCodeGoesThroughTheEventSystem) {
+    Scene s;
+    s.field.ActivateInputField();
+    EXPECT_TRUE(s.field.IsFocused());
+    EXPECT_EQ(s.rig.eventSystem->CurrentSelectedGameObject(), &s.fieldObject);
+    s.field.DeactivateInputField();
+    EXPECT_FALSE(s.field.IsFocused());
+    EXPECT_EQ(s.rig.eventSystem->CurrentSelectedGameObject(), nullptr);
+    EXPECT_EQ(s.ends.size(), 1u);
+}
+
+TEST(InputField, TextWrittenAsAFieldIsTakenUp) {
+    Scene s;
+    s.field.characterLimit = 4;
+    // As a scene file or the driver's value write would: straight into the field list.
+    struct Writer : FieldVisitor {
+        void Visit(FieldName n, std::string& v) override {
+            if (n.name == "text")
+                v = "abcdefg\n";
+        }
+        void Visit(FieldName, bool&) override {}
+        void Visit(FieldName, std::int32_t&) override {}
+        void Visit(FieldName, std::int64_t&) override {}
+        void Visit(FieldName, float&) override {}
+        void Visit(FieldName, double&) override {}
+        void Visit(FieldName, glm::vec2&) override {}
+        void Visit(FieldName, glm::vec3&) override {}
+        void Visit(FieldName, glm::vec4&) override {}
+        void Visit(FieldName, glm::quat&) override {}
+        void Visit(FieldName, EnumAccess&) override {}
+        void Visit(FieldName, RecordAccess&) override {}
+        void Visit(FieldName, ListAccess&) override {}
+        void Visit(FieldName, MapAccess&) override {}
+        void Visit(FieldName, OptionalAccess&) override {}
+        void Visit(FieldName, ReferenceAccess&) override {}
+    } writer;
+    s.field.VisitFields(writer);
+    s.rig.Settle(1);
+    EXPECT_EQ(s.field.GetText(), "abcd");
+    EXPECT_EQ(s.label.text, "abcd");
+    EXPECT_TRUE(s.changes.empty());
+}
+
+} // namespace
