@@ -1,0 +1,210 @@
+// brindle: the app. Reads top to bottom as set up (options, runtime, platform
+// services, component types, the start-up scene), the frame loop (a driver
+// script, the window, or headless virtual time) and shut down.
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <span>
+#include <string>
+#include <system_error>
+
+#include "platform/bus/MessageBus.h"
+#include "platform/device/SimulatedDevice.h"
+#include "platform/driver/ScriptRunner.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/UITypes.h"
+#include "platform/prefs/FilePreferences.h"
+#include "platform/prefs/MemoryCredentialStore.h"
+#include "platform/sdl/SdlApp.h"
+#include "rest/RestManager.h"
+#include "shell/AppSettings.h"
+#include "shell/LaunchOptions.h"
+#include "shell/ShellTypes.h"
+#include "ui/UiTypes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Brindle::Framework::LaunchOptions;
+
+constexpr const char* kStartScene = "Start-up";
+constexpr const char* kSettingsAsset = "settings/AppSettings.json";
+constexpr const char* kPreferencesFile = "preferences.json";
+constexpr int kSetUpFailed = 2;
+
+// Set by SIGINT/SIGTERM so a run without a script ends through the normal
+// shut down (objects destroyed, preferences already on disk).
+std::atomic<bool> s_StopRequested{false};
+
+void RequestStop(int) {
+    s_StopRequested = true;
+}
+
+// The folder holding scenes/ and resources/: --content, the working folder
+// when it has them, else the source tree the app was built from.
+fs::path ContentDir(const LaunchOptions& options) {
+    if (!options.contentDir.empty())
+        return options.contentDir;
+    if (fs::is_directory("scenes") && fs::is_directory("resources"))
+        return fs::current_path();
+    return BRINDLE_CONTENT_DIR;
+}
+
+fs::path DataDir(const LaunchOptions& options) {
+    if (!options.dataDir.empty())
+        return options.dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "brindle";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "brindle";
+    return fs::current_path() / "brindle-data";
+}
+
+bool SetUpLog(Engine::Runtime& runtime, const LaunchOptions& options) {
+    if (options.logFile.empty())
+        return true;
+    auto file = std::make_shared<Engine::FileLogSink>(options.logFile);
+    if (!file->IsOpen()) {
+        std::cerr << "brindle: cannot write the log file " << options.logFile << "\n";
+        return false;
+    }
+    runtime.GetLog().AddSink(file);
+    return true;
+}
+
+bool SetUpFolders(Engine::Runtime& runtime, const LaunchOptions& options) {
+    const fs::path content = ContentDir(options);
+    runtime.SetSceneDirectory(content / "scenes");
+    runtime.GetResources().SetRoot(content / "resources");
+    runtime.GetAssets().SetRoot(content / "resources");
+
+    const fs::path data = DataDir(options);
+    std::error_code error;
+    fs::create_directories(data, error);
+    if (error || !fs::is_directory(data)) {
+        runtime.GetLog().Error("Cannot use the data folder " + data.string() + ": " +
+                               error.message());
+        return false;
+    }
+    runtime.SetPersistentDataPath(data);
+    return true;
+}
+
+void SetUpServices(Engine::Runtime& runtime) {
+    Engine::Services& services = runtime.Services();
+    services.Set<Platform::MessageBus>(std::make_unique<Platform::MessageBus>());
+    services.Set<Platform::Preferences>(std::make_unique<Platform::FilePreferences>(
+        runtime.PersistentDataPath() / kPreferencesFile, &runtime.GetLog()));
+    // No keyring adapter yet: the stored password lives for this run only and
+    // is never written to disk in the clear.
+    services.Set<Platform::CredentialStore>(std::make_unique<Platform::MemoryCredentialStore>());
+    if (!services.Has<Platform::Device>())
+        services.Set<Platform::Device>(std::make_unique<Platform::SimulatedDevice>());
+}
+
+void RegisterTypes(Engine::Runtime& runtime) {
+    Engine::UI::RegisterUITypes(runtime.Types());
+    Vantor::Framework::ShellTypes::Register(runtime);
+    Vantor::Utils::UiTypes::Register(runtime);
+    Orvane::Framework::Managers::RestManager::Register(runtime.Types());
+}
+
+// The settings asset is read before any scene so a broken file is reported
+// on its own, naming the file and the place inside it.
+bool LoadSettings(Engine::Runtime& runtime, const LaunchOptions& options) {
+    if (!options.settingsFile.empty())
+        runtime.GetAssets().Remap(kSettingsAsset, options.settingsFile);
+    std::string error;
+    if (!runtime.GetAssets().Load<Vantor::Settings::AppSettings>(kSettingsAsset, &error)) {
+        runtime.GetLog().Error("Cannot read the settings: " + error);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Platform::SdlApp> OpenWindow(Engine::Runtime& runtime,
+                                             const LaunchOptions& options) {
+    if (options.headless)
+        return nullptr;
+    std::string reason;
+    auto app = Platform::SdlApp::Create(runtime, Platform::SdlApp::Config{}, &reason);
+    if (!app)
+        runtime.GetLog().Warning("No window (" + reason + "); running headless.");
+    return app;
+}
+
+int RunScript(Engine::Runtime& runtime, Platform::SdlApp* app, const LaunchOptions& options,
+              std::shared_ptr<Engine::CaptureLogSink> capture) {
+    Platform::ScriptRunner::Options script;
+    script.scriptName = options.scriptFile;
+    script.log = std::move(capture);
+    if (app)
+        script.stepFrame = [&runtime, app] { return app->RunFrame(runtime); };
+    Platform::ScriptRunner runner(runtime, std::move(script));
+    return runner.RunFile(options.scriptFile);
+}
+
+int RunLoop(Engine::Runtime& runtime, Platform::SdlApp* app) {
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    while (!s_StopRequested) {
+        if (app) {
+            if (!app->RunFrame(runtime))
+                break;
+        } else {
+            runtime.Step();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = LaunchOptions::Parse(std::span<const char* const>(argv + 1, argc - 1));
+    if (!parsed.options) {
+        std::cerr << "brindle: " << parsed.error << "\n" << LaunchOptions::Usage();
+        return kSetUpFailed;
+    }
+    const LaunchOptions& options = *parsed.options;
+    if (options.help) {
+        std::cout << LaunchOptions::Usage();
+        return 0;
+    }
+
+    auto runtime = std::make_unique<Engine::Runtime>();
+    // The driver's log conditions read every line from the first one on.
+    std::shared_ptr<Engine::CaptureLogSink> capture;
+    if (!options.scriptFile.empty()) {
+        capture = std::make_shared<Engine::CaptureLogSink>();
+        runtime->GetLog().AddSink(capture);
+    }
+    if (!SetUpLog(*runtime, options) || !SetUpFolders(*runtime, options))
+        return kSetUpFailed;
+    const float frame =
+        options.fixedDeltaTime > 0 ? static_cast<float>(options.fixedDeltaTime) : 1.0f / 60.0f;
+    runtime->GetTime().SetFixedDelta(frame);
+
+    auto app = OpenWindow(*runtime, options);
+    runtime->SetHeadless(!app);
+    SetUpServices(*runtime);
+    RegisterTypes(*runtime);
+    if (!LoadSettings(*runtime, options))
+        return kSetUpFailed;
+    std::string error;
+    if (!runtime->LoadSceneNow(kStartScene, &error))
+        return kSetUpFailed;
+
+    int status = options.scriptFile.empty() ? RunLoop(*runtime, app.get())
+                                            : RunScript(*runtime, app.get(), options, capture);
+
+    // The runtime's services (the renderer among them) go before the window.
+    runtime.reset();
+    app.reset();
+    return status;
+}

@@ -1,0 +1,28 @@
+#include "shell/ShellTypes.h"
+
+#include "platform/engine/Runtime.h"
+#include "shell/AppEngine.h"
+#include "shell/AppInit/ApplicationInit.h"
+#include "shell/AppSettings.h"
+#include "shell/ApplicationInit.h"
+#include "shell/MessageType.h"
+#include "shell/SceneManager.h"
+#include "shell/SceneName.h"
+#include "shell/UIImageRelocateOnStart.h"
+
+namespace Vantor::Framework {
+
+void ShellTypes::Register(Engine::Runtime& runtime) {
+    Engine::TypeRegistry& types = runtime.Types();
+    types.RegisterComponent<AppEngine>();
+    types.RegisterComponent<SceneManager>();
+    types.RegisterComponent<ApplicationInit>();
+    types.RegisterComponent<Tarrow::AppInit::ApplicationInit>();
+    types.RegisterComponent<Tarrow::UI::UIImageRelocateOnStart>();
+    types.RegisterStatics("Vantor.Framework.MessageType", &MessageType::VisitStatics);
+    types.RegisterStatics("Orvane.Framework.SceneName",
+                          &Orvane::Framework::SceneName::VisitStatics);
+    runtime.GetAssets().RegisterJsonAsset<Vantor::Settings::AppSettings>();
+}
+
+} // namespace Vantor::Framework
