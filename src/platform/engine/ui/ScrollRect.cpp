@@ -187,7 +187,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
     if (data.button != 0 || !rt || !IsActiveAndEnabled())
         return;
     m_Dragging = true;
-    m_PointerStart = data.position;
+    // From the press, so the content stays under the finger across the threshold.
+    m_PointerStart = data.pressPosition;
     m_ContentStart = rt->anchoredPosition;
 }
 
