@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/bus/MessageBus.h"
 #include "platform/device/SimulatedDevice.h"
@@ -139,6 +140,7 @@ std::unique_ptr<Platform::SdlApp> OpenWindow(Engine::Runtime& runtime,
 }
 
 int RunScript(Engine::Runtime& runtime, Platform::SdlApp* app, const LaunchOptions& options,
+              const std::vector<Platform::ScriptCommand>& commands,
               std::shared_ptr<Engine::CaptureLogSink> capture) {
     Platform::ScriptRunner::Options script;
     script.scriptName = options.scriptFile;
@@ -146,7 +148,7 @@ int RunScript(Engine::Runtime& runtime, Platform::SdlApp* app, const LaunchOptio
     if (app)
         script.stepFrame = [&runtime, app] { return app->RunFrame(runtime); };
     Platform::ScriptRunner runner(runtime, std::move(script));
-    return runner.RunFile(options.scriptFile);
+    return runner.Run(commands);
 }
 
 int RunLoop(Engine::Runtime& runtime, Platform::SdlApp* app) {
@@ -177,6 +179,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The whole script is read first: a bad line stops the run before the
+    // app has started.
+    std::vector<Platform::ScriptCommand> commands;
+    if (!options.scriptFile.empty())
+        if (int status = Platform::ScriptRunner::Read(options.scriptFile, options.scriptFile,
+                                                      std::cerr, commands);
+            status != Platform::ScriptRunner::Passed)
+            return status;
+
     auto runtime = std::make_unique<Engine::Runtime>();
     // The driver's log conditions read every line from the first one on.
     std::shared_ptr<Engine::CaptureLogSink> capture;
@@ -200,8 +211,9 @@ int main(int argc, char** argv) {
     if (!runtime->LoadSceneNow(kStartScene, &error))
         return kSetUpFailed;
 
-    int status = options.scriptFile.empty() ? RunLoop(*runtime, app.get())
-                                            : RunScript(*runtime, app.get(), options, capture);
+    int status = options.scriptFile.empty()
+                     ? RunLoop(*runtime, app.get())
+                     : RunScript(*runtime, app.get(), options, commands, capture);
 
     // The runtime's services (the renderer among them) go before the window.
     runtime.reset();

@@ -50,20 +50,39 @@ std::ostream& ScriptRunner::Err() const {
     return m_Options.err ? *m_Options.err : std::cerr;
 }
 
-int ScriptRunner::RunFile(const std::string& path) {
+int ScriptRunner::Read(const std::string& path, const std::string& name, std::ostream& err,
+                       std::vector<ScriptCommand>& commands) {
     auto text = Engine::ReadWholeFile(path);
     if (!text) {
-        Err() << path << ": cannot read the script" << std::endl;
+        err << name << ": cannot read the script" << std::endl;
         return Broken;
     }
-    return RunText(*text);
+    return Parse(*text, name, err, commands);
+}
+
+int ScriptRunner::Parse(std::string_view script, const std::string& name, std::ostream& err,
+                        std::vector<ScriptCommand>& commands) {
+    ScriptParser::Result parsed = ScriptParser::Parse(script);
+    if (parsed.error) {
+        err << name << ":" << parsed.error->line << ": " << parsed.error->message << std::endl;
+        return Broken;
+    }
+    commands = std::move(parsed.commands);
+    return Passed;
+}
+
+int ScriptRunner::RunFile(const std::string& path) {
+    std::vector<ScriptCommand> commands;
+    if (int status = Read(path, m_Options.scriptName, Err(), commands); status != Passed)
+        return status;
+    return Run(commands);
 }
 
 int ScriptRunner::RunText(std::string_view script) {
-    ScriptParser::Result parsed = ScriptParser::Parse(script);
-    if (parsed.error)
-        return Error(parsed.error->line, parsed.error->message);
-    return Run(parsed.commands);
+    std::vector<ScriptCommand> commands;
+    if (int status = Parse(script, m_Options.scriptName, Err(), commands); status != Passed)
+        return status;
+    return Run(commands);
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
@@ -269,7 +288,7 @@ int ScriptRunner::Wait(const ScriptCommand& command) {
         ConditionChecker::Outcome outcome = m_Checker.Check(condition);
         const double waited = m_Runtime.GetTime().UnscaledNow() - start;
         if (outcome.status == ConditionChecker::Outcome::Status::Error)
-            return Error(command.line, condition.source + ": " + outcome.found);
+            return Error(command.line, outcome.found);
         if (outcome.status == ConditionChecker::Outcome::Status::Held) {
             Out() << "driver: " << command.line << ": held after " << frames << " frames, "
                   << FormatSeconds(waited) << std::endl;
@@ -295,7 +314,7 @@ int ScriptRunner::Expect(const ScriptCommand& command) {
     case ConditionChecker::Outcome::Status::Error:
         break;
     }
-    return Error(command.line, condition.source + ": " + outcome.found);
+    return Error(command.line, outcome.found);
 }
 
 int ScriptRunner::Dump(const ScriptCommand& command) {

@@ -42,6 +42,13 @@ public:
 
     ScriptRunner(Engine::Runtime& runtime, Options options);
 
+    // Reads a whole script into commands before anything runs; Broken (with
+    // the line named on `err`) when a line cannot be read.
+    static int Read(const std::string& path, const std::string& name, std::ostream& err,
+                    std::vector<ScriptCommand>& commands);
+    static int Parse(std::string_view script, const std::string& name, std::ostream& err,
+                     std::vector<ScriptCommand>& commands);
+
     // Reads the whole script, then runs it; returns the exit status.
     int RunText(std::string_view script);
     int RunFile(const std::string& path);
