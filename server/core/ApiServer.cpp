@@ -2,6 +2,7 @@
 
 #include "core/HttpAnswers.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace Brindle::Server {
@@ -73,15 +74,30 @@ void ApiServer::Configure() {
     m_Http->new_task_queue = [threads] {
         return new httplib::ThreadPool(static_cast<std::size_t>(threads));
     };
-    m_Http->set_payload_max_length(static_cast<std::size_t>(m_Config.maxStoryBytes) + 64 * 1024);
     m_Http->set_keep_alive_max_count(1000);
     m_Http->set_read_timeout(10, 0);
     m_Http->set_write_timeout(10, 0);
     m_Http->set_idle_interval(0, 100000);
-    m_Http->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-        HttpAnswers::KeepMultipartRaw(req);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    const auto maxBody = static_cast<std::uint64_t>(m_Config.maxStoryBytes) + 64 * 1024;
+    m_Http->set_payload_max_length(static_cast<std::size_t>(maxBody));
+    // A body somewhat above the cap is read and dropped by the library, so
+    // that the client hears a clean 413; beyond this bound the answer comes
+    // at once and the connection closes, so nobody ties up a thread by
+    // announcing a terabyte.
+    const std::uint64_t drainLimit = std::max<std::uint64_t>(4 * maxBody, 64u << 20);
+    m_Http->set_pre_routing_handler(
+        [drainLimit](const httplib::Request& req, httplib::Response& res) {
+            if (const auto refused = HttpAnswers::RefuseDeclaredLength(req, drainLimit)) {
+                HttpAnswers::ApiError(res, *refused, StatusTag(*refused),
+                                      *refused == 413 ? "The request body is too large."
+                                                      : "The request body length is invalid.");
+                // The unread body must not be taken for the next request.
+                res.set_header("Connection", "close");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            HttpAnswers::KeepMultipartRaw(req);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     m_Http->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) {

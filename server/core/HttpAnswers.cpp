@@ -119,6 +119,26 @@ void HttpAnswers::KeepMultipartRaw(const httplib::Request& req) {
     headers.emplace(kMultipartTypeHeader, std::move(value));
 }
 
+std::optional<int> HttpAnswers::RefuseDeclaredLength(const httplib::Request& req,
+                                                     std::uint64_t maxBytes) {
+    if (req.get_header_value_count("Content-Length") > 1) {
+        return 400;
+    }
+    if (!req.has_header("Content-Length")) {
+        return std::nullopt;
+    }
+    const std::string text = req.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || end != text.data() + text.size()) {
+        return ec == std::errc::result_out_of_range ? 413 : 400;
+    }
+    if (ec != std::errc{}) {
+        return 400;
+    }
+    return length > maxBytes ? std::optional<int>(413) : std::nullopt;
+}
+
 std::string HttpAnswers::ContentType(const httplib::Request& req) {
     return req.has_header(kMultipartTypeHeader) ? req.get_header_value(kMultipartTypeHeader)
                                                 : req.get_header_value("Content-Type");

@@ -51,6 +51,12 @@ public:
     // our own, so that handlers read the body as bytes and parse it with
     // MultipartBody.
     static void KeepMultipartRaw(const httplib::Request& req);
+    // The status that refuses the request's declared body length before any
+    // of it is read: 400 for a length that is not a decimal number, 413 above
+    // `maxBytes`; none when it may be read. The library would otherwise read
+    // and discard a declared terabyte, or take "-5" for one.
+    static std::optional<int> RefuseDeclaredLength(const httplib::Request& req,
+                                                   std::uint64_t maxBytes);
     // The request's content type, wherever KeepMultipartRaw put it.
     static std::string ContentType(const httplib::Request& req);
     // A decimal integer without sign or junk; none otherwise.
