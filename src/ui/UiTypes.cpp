@@ -2,12 +2,16 @@
 
 #include "platform/engine/Runtime.h"
 #include "ui/AutoRotate.h"
+#include "ui/DebugManager.h"
 #include "ui/FadeCanvasGroupUI.h"
 #include "ui/LerpAnimation.h"
 #include "ui/LoadingScreenManager.h"
 #include "ui/LocalisationManager.h"
 #include "ui/LocalisationSimpleUI.h"
 #include "ui/LocalisationTextTag.h"
+#include "ui/PopUpMessageManager.h"
+#include "ui/PopUpWindowButton.h"
+#include "ui/PupUpWindowManager.h"
 #include "ui/TapEvents.h"
 #include "ui/UITranslate.h"
 
@@ -24,6 +28,11 @@ void UiTypes::Register(Engine::Runtime& runtime) {
     Localisation::LocalisationManager::RegisterStatics(types);
     Localisation::LocalisationTextTag::RegisterLoader(runtime.GetAssets());
 
+    types.RegisterComponent<PopUpUI::PopUpMessageManager>();
+    types.RegisterComponent<PopUpUI::PopUpWindowButton>();
+    types.RegisterComponent<PopUpUI::PupUpWindowManager>();
+
+    types.RegisterComponent<DebugManager>();
     types.RegisterComponent<TapEvents>();
     types.RegisterComponent<ARFX::AutoRotate>();
 }
