@@ -1,0 +1,385 @@
+// The back-end client against a real brindle-server with the demo catalogue,
+// started by the test on a free loopback port.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "data/SavedData.h"
+#include "platform/engine/Texture2D.h"
+#include "rest/JsonManager.h"
+#include "support/RestRig.h"
+#include "support/TestPictures.h"
+
+extern char** environ;
+
+using Brindle::Framework::Data::Account;
+using Brindle::Framework::Data::Product;
+using Brindle::Framework::Data::ProductDiscount;
+using Brindle::Framework::Data::ProductInfo;
+using Brindle::Framework::Data::Shop;
+using Orvane::Framework::Managers::RestManager;
+using TestSupport::RestRig;
+using RestCallError = RestManager::RestCallError;
+
+namespace {
+
+const std::filesystem::path kSource = BRINDLE_SOURCE_DIR;
+const std::filesystem::path kServer =
+    std::filesystem::path(BRINDLE_BINARY_DIR) / "server" / "brindle-server";
+
+// Whole-file read without streams (their inlined code trips the null
+// dereference warning of this compiler).
+std::string ReadText(const std::filesystem::path& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+int FreePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+// Every media file the catalogue names, as a relative path.
+std::vector<std::string> CatalogueMedia(const nlohmann::json& json) {
+    static const std::regex media(R"(^[A-Za-z0-9_/.-]+\.(jpg|jpeg|png|mp4|mp3)$)");
+    std::vector<std::string> out;
+    if (json.is_string()) {
+        const auto& text = json.get_ref<const std::string&>();
+        if (std::regex_match(text, media) && text.find("..") == std::string::npos)
+            out.push_back(text);
+    } else if (json.is_structured()) {
+        for (const auto& item : json)
+            for (auto& name : CatalogueMedia(item))
+                out.push_back(std::move(name));
+    }
+    return out;
+}
+
+// One brindle-server process with its own database, media, outbox and upload
+// folders. Media files are placeholders (so the server does not run its media
+// generator) except the marker pictures, which are real JPEGs.
+class BackEnd {
+public:
+    explicit BackEnd(int accessTokenSeconds = 3600) {
+        dir = std::filesystem::temp_directory_path() /
+              ("brindle-e2e-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir / "media");
+        const auto catalogue =
+            nlohmann::json::parse(ReadText(kSource / "server/demo/catalogue.json"));
+        const auto marker = TestSupport::TestPictures::QuadrantsJpeg(32, 16);
+        for (const auto& name : CatalogueMedia(catalogue)) {
+            const auto file = dir / "media" / name;
+            std::filesystem::create_directories(file.parent_path());
+            WriteBytes(file, name.rfind("markers/", 0) == 0 ? marker : std::vector<std::uint8_t>{});
+        }
+        port = FreePort();
+        const std::vector<std::string> args = {
+            kServer.string(),
+            "--listen",
+            "127.0.0.1:" + std::to_string(port),
+            "--db",
+            (dir / "server.db").string(),
+            "--media-dir",
+            (dir / "media").string(),
+            "--outbox",
+            (dir / "outbox").string(),
+            "--upload-dir",
+            (dir / "uploads").string(),
+            "--demo",
+            "--demo-catalogue",
+            (kSource / "server/demo/catalogue.json").string(),
+            "--write-app-settings",
+            (dir / "AppSettings.json").string(),
+            "--access-token-seconds",
+            std::to_string(accessTokenSeconds),
+            "--password-cost",
+            "min",
+            "--threads",
+            "2",
+        };
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string logPath = (dir / "server.log").string();
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            pid = -1;
+        else
+            ReadSettings();
+    }
+
+    ~BackEnd() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    bool Ready() const { return !restHost.empty(); }
+    std::string Log() const { return ReadText(dir / "server.log"); }
+
+    std::filesystem::path dir;
+    int port = 0;
+    pid_t pid = -1;
+    std::string restHost, clientId, clientSecret;
+
+private:
+    // The settings file appears once the server serves (bounded real time).
+    void ReadSettings() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto file = dir / "AppSettings.json";
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return;
+            }
+            if (std::filesystem::exists(file)) {
+                const auto json = nlohmann::json::parse(ReadText(file), nullptr, false);
+                if (json.is_object() && json.contains("SecretAppID")) {
+                    restHost = json.value("RestHost", "");
+                    clientId = json.value("ApiKey", "");
+                    clientSecret = json.value("SecretAppID", "");
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+};
+
+class BackEndClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { backEnd = std::make_unique<BackEnd>(); }
+    static void TearDownTestSuite() { backEnd.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(backEnd->Ready()) << "brindle-server did not start:\n" << backEnd->Log();
+        rig = std::make_unique<RestRig>(backEnd->restHost, RestRig::FastOptions(),
+                                        backEnd->clientId, backEnd->clientSecret);
+        Brindle::Framework::Data::SavedData::Reset();
+    }
+    void TearDown() override { Brindle::Framework::Data::SavedData::Reset(); }
+
+    void Finish(bool& done) {
+        ASSERT_TRUE(rig->StepUntil([&] { return done; })) << "no callback";
+    }
+
+    RestManager::ErrorAction Unexpected(bool& done) {
+        return [&done](const RestCallError& e) {
+            ADD_FAILURE() << "unexpected error " << e.Code << " " << e.Error << " " << e.Raw;
+            done = true;
+        };
+    }
+
+    void SignIn(const std::string& user = "demo", const std::string& password = "Demo2024") {
+        bool done = false;
+        RestManager::GetAccessToken(
+            user, password, [&] { done = true; }, Unexpected(done));
+        Finish(done);
+        ASSERT_TRUE(rig->manager->HasAccessToken());
+        ASSERT_TRUE(rig->manager->HasRefreshToken());
+    }
+
+    template <class T>
+    T Fetch(std::function<void(RestManager::Result<T>, RestManager::ErrorAction)> op) {
+        bool done = false;
+        T out{};
+        op(
+            [&](T value) {
+                out = std::move(value);
+                done = true;
+            },
+            Unexpected(done));
+        Finish(done);
+        return out;
+    }
+
+    static inline std::unique_ptr<BackEnd> backEnd;
+    std::unique_ptr<RestRig> rig;
+};
+
+TEST_F(BackEndClientTest, SignInRefreshAndTheAccount) {
+    SignIn();
+    bool done = false;
+    RestManager::RefreshAccesToken([&] { done = true; }, Unexpected(done));
+    Finish(done);
+    const auto account =
+        Fetch<Account>([](auto ok, auto err) { RestManager::GetAccount(ok, err); });
+    EXPECT_EQ(account.username, "demo");
+    EXPECT_EQ(account.achievementPoints, 120);
+    EXPECT_FALSE(account.level.empty());
+}
+
+TEST_F(BackEndClientTest, AWrongPasswordIsAnOauthErrorInRaw) {
+    bool done = false;
+    std::optional<RestCallError> error;
+    RestManager::GetAccessToken(
+        "demo", "not-the-password", [&] { done = true; },
+        [&](const RestCallError& e) {
+            error = e;
+            done = true;
+        });
+    Finish(done);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Code, 400);
+    const auto login =
+        Vantor::Utils::JsonManager::DeserializedJson<Vantor::Rest::RestUtil::RestLoginError>(
+            error->Raw);
+    EXPECT_EQ(login.error, "invalid_grant");
+    EXPECT_FALSE(rig->manager->HasAccessToken());
+}
+
+TEST_F(BackEndClientTest, ProductsShopsOneProductAndADiscountCode) {
+    SignIn();
+    const auto infos = Fetch<std::vector<ProductInfo>>(
+        [](auto ok, auto err) { RestManager::GetProductInfos(ok, err); });
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos[0].productId, 1);
+    EXPECT_EQ(infos[0].name, "Asteri Extra Virgin Olive Oil");
+    EXPECT_EQ(infos[0].MarkerWidth, 12);
+    ASSERT_TRUE(infos[0].storeIds);
+    EXPECT_FALSE(infos[0].storeIds->empty());
+
+    const auto shops =
+        Fetch<std::vector<Shop>>([](auto ok, auto err) { RestManager::GetShops(ok, err); });
+    ASSERT_FALSE(shops.empty());
+    EXPECT_EQ(shops[0].name, "Kalathi Syntagma");
+
+    const int id = infos[0].productId;
+    const auto product =
+        Fetch<Product>([id](auto ok, auto err) { RestManager::GetProduct(id, ok, err); });
+    EXPECT_EQ(product.id, id);
+    EXPECT_FALSE(product.title.empty());
+    ASSERT_TRUE(product.productAssets);
+    ASSERT_FALSE(product.productAssets->empty());
+    EXPECT_EQ((*product.productAssets)[0].id, 101);
+
+    std::string beacon;
+    for (const auto& shop : shops)
+        if (!shop.beaconId.empty() && beacon.empty())
+            beacon = shop.beaconId;
+    for (const std::string& b : {beacon, std::string()}) {
+        SCOPED_TRACE(b);
+        const auto discount = Fetch<ProductDiscount>(
+            [id, b](auto ok, auto err) { RestManager::DiscountCode(id, b, ok, err); });
+        EXPECT_FALSE(discount.couponCode.empty());
+    }
+}
+
+TEST_F(BackEndClientTest, MarkerPicturesReachTheSessionStore) {
+    SignIn();
+    const auto infos = Fetch<std::vector<ProductInfo>>(
+        [](auto ok, auto err) { RestManager::GetProductInfos(ok, err); });
+    ASSERT_FALSE(infos.empty());
+    using Brindle::Framework::Data::SavedData;
+    for (const auto& info : infos)
+        SavedData::AddImage(info.productId, info.image);
+    bool done = false;
+    SavedData::PopulateProductImages([&] { done = true; });
+    Finish(done);
+    const auto& first = SavedData::ProductImages.at(std::to_string(infos[0].productId));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Width(), 32);
+    EXPECT_EQ(first->Height(), 16);
+}
+
+TEST_F(BackEndClientTest, ReportsAndTheStoryUpload) {
+    SignIn();
+    bool done = false;
+    RestManager::LogAction(
+        1, "View.Product", [&] { done = true; }, Unexpected(done));
+    Finish(done);
+    done = false;
+    RestManager::PostGame(
+        1, 42, 31, [&] { done = true; }, Unexpected(done));
+    Finish(done);
+    done = false;
+    rig->manager->StartRoutine(RestManager::PostStory(
+        1, "Lunch & olives #1", TestSupport::TestPictures::QuadrantsJpeg(16, 16),
+        "my \"best\" photo.jpg", [&] { done = true; }, Unexpected(done)));
+    Finish(done);
+}
+
+// With short-lived access tokens, a list operation refreshes and repeats
+// itself; the caller only sees the list.
+TEST(BackEndClientExpiry, AnExpiredTokenIsRefreshedAndTheListRepeated) {
+    BackEnd shortLived(1);
+    ASSERT_TRUE(shortLived.Ready()) << shortLived.Log();
+    RestRig rig(shortLived.restHost, RestRig::FastOptions(), shortLived.clientId,
+                shortLived.clientSecret);
+    bool done = false;
+    RestManager::GetAccessToken(
+        "maria", "Maria2024", [&] { done = true; },
+        [&](const RestCallError& e) {
+            ADD_FAILURE() << e.Raw;
+            done = true;
+        });
+    ASSERT_TRUE(rig.StepUntil([&] { return done; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200)); // the token expires
+    done = false;
+    std::size_t shops = 0;
+    RestManager::GetShops(
+        [&](std::vector<Shop> list) {
+            shops = list.size();
+            done = true;
+        },
+        [&](const RestCallError& e) {
+            ADD_FAILURE() << e.Code << " " << e.Raw;
+            done = true;
+        });
+    ASSERT_TRUE(rig.StepUntil([&] { return done; }));
+    EXPECT_GT(shops, 0u);
+    EXPECT_TRUE(rig.log->Contains("Call completed with status 401"));
+}
+
+} // namespace
