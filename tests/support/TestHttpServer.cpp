@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -174,6 +175,10 @@ void TestHttpServer::AcceptLoop() {
         int socket = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0)
             continue;
+        // Headers and body go out in separate writes; without this the body
+        // would wait for the client's delayed acknowledgement.
+        int noDelay = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         int index = ++m_Connections;
         m_Workers.emplace_back([this, socket, index] { Serve(socket, index); });
     }
