@@ -6,6 +6,8 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/audio/AudioMixer.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/audio/AudioTypes.h"
+#include "platform/engine/audio/SimulatedAudioOutput.h"
 
 using namespace Engine;
 
@@ -207,6 +209,41 @@ TEST_F(AudioMixerTest, TimeReportsThePositionInSeconds) {
     AudioSource& source = Source(clip.get());
     Mix(4800, 1, 48000); // a tenth of a second of output
     EXPECT_NEAR(source.Time(), 0.1, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioMixerTest, WithoutADeviceSoundsStillEndInVirtualTime) {
+    SimulatedAudioOutput& output = SimulatedAudioOutput::Install(runtime);
+    auto clip = Clip(std::vector<float>(48000, 0.5f)); // one second
+    AudioSource& source = Source(clip.get());
+    runtime.StepSeconds(0.5);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_NEAR(source.Time(), 0.5, 1.0 / 60);
+    EXPECT_FLOAT_EQ(output.LastPeak(), 0.5f);
+    source.mute = true;
+    runtime.Step();
+    EXPECT_EQ(output.LastPeak(), 0.0f);
+    runtime.StepSeconds(0.6);
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST_F(AudioMixerTest, ScenesAuthorAudioSourcesByName) {
+    RegisterAudioTypes(runtime.Types());
+    runtime.LoadSceneFromText("sound", R"({"objects": [{"name": "Sound", "components": [
+            {"type": "AudioSource", "fields": {"volume": 0.25, "mute": true, "loop": true,
+                                               "playOnAwake": false}}]}]})");
+    runtime.StepFrames(3);
+    GameObject* object = runtime.Find("/Sound");
+    ASSERT_NE(object, nullptr);
+    const AudioSource* source = object->GetComponent<AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_FLOAT_EQ(source->volume, 0.25f);
+    EXPECT_TRUE(source->mute);
+    EXPECT_TRUE(source->loop);
+    EXPECT_FALSE(source->playOnAwake);
 }
 
 } // namespace
