@@ -69,6 +69,13 @@ std::string ApiServer::PublicUrl() const {
 }
 
 void ApiServer::Configure() {
+    // The library's default asks for SO_REUSEPORT, with which a second server
+    // binds the same port and silently takes half of the connections; a
+    // port in use must be an error instead.
+    m_Http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const int threads = m_Config.threads;
     // The library's hook hands over a raw pointer that the server then owns.
     m_Http->new_task_queue = [threads] {
