@@ -6,26 +6,13 @@
 #include <vector>
 
 #include "UiTestSupport.h"
-#include "platform/engine/RectTransform.h"
 #include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/EventSystem.h"
-#include "platform/engine/ui/ScreenSize.h"
-#include "platform/engine/ui/UITypes.h"
 
+using UiTest::Live;
 using Vantor::PopUpUI::PopUpMessage;
 using Vantor::PopUpUI::PopUpMessageManager;
 
 namespace {
-
-// A widget the test needs; a missing one ends the test binary loudly.
-template <class T> T& Live(const Engine::Ref<T>& ref) {
-    T* object = ref.Get();
-    if (!object) {
-        ADD_FAILURE() << "a widget of the pop-up window is gone";
-        std::abort();
-    }
-    return *object;
-}
 
 // The pop-up window of the start-up scene, built in code on a 1080 x 1920
 // canvas with an event system, so buttons are pressed as a user presses them.
@@ -33,9 +20,7 @@ class PopUps : public UiTest::RuntimeFixture {
 protected:
     PopUps() {
         ResetStatics();
-        runtime.Services().Set(std::make_unique<Engine::UI::ScreenSize>());
-        Engine::UI::RegisterUITypes(runtime.Types());
-        Create("EventSystem").AddComponent<Engine::UI::EventSystem>();
+        UseScreen();
     }
     ~PopUps() override { ResetStatics(); }
 
@@ -43,17 +28,6 @@ protected:
         PopUpMessageManager::messagesQueue.clear();
         PopUpMessageManager::currentMessage.reset();
         PopUpMessageManager::instance.Reset();
-    }
-
-    Engine::GameObject& Box(Engine::GameObject& parent, const std::string& name, float x, float y,
-                            float w, float h) {
-        Engine::GameObject& object = Create(name, &parent);
-        Engine::RectTransform& rect = object.UseRectTransform();
-        rect.anchorMin = rect.anchorMax = {0, 1};
-        rect.pivot = {0, 1};
-        rect.anchoredPosition = {x, -y};
-        rect.sizeDelta = {w, h};
-        return object;
     }
 
     Engine::UI::Button* MakeButton(Engine::GameObject& parent, const std::string& name, float x) {

@@ -3,6 +3,7 @@
 // A headless runtime with a captured log and a scratch resources folder, and
 // the statics of the pop-up and localisation classes put back between tests.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,10 +15,24 @@
 
 #include "platform/bus/MessageBus.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/ScreenSize.h"
+#include "platform/engine/ui/UITypes.h"
 #include "ui/UiTypes.h"
 
 namespace UiTest {
+
+// An object the test needs; a missing one ends the test binary loudly.
+template <class T> T& Live(const Engine::Ref<T>& ref) {
+    T* object = ref.Get();
+    if (!object) {
+        ADD_FAILURE() << "an object the test needs is gone";
+        std::abort();
+    }
+    return *object;
+}
 
 class RuntimeFixture : public testing::Test {
 protected:
@@ -31,6 +46,7 @@ protected:
         std::filesystem::create_directories(resources);
         runtime.GetResources().SetRoot(resources);
         runtime.GetAssets().SetRoot(resources);
+        Engine::UI::RegisterUITypes(runtime.Types());
         Vantor::Utils::UiTypes::Register(runtime);
         bus = runtime.Services().Set(std::make_unique<Platform::MessageBus>());
     }
@@ -40,6 +56,24 @@ protected:
         auto file = resources / relative;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
+    }
+
+    // A 1080 x 1920 screen for canvases and an event system for pointer input.
+    void UseScreen() {
+        runtime.Services().Set(std::make_unique<Engine::UI::ScreenSize>());
+        Create("EventSystem").AddComponent<Engine::UI::EventSystem>();
+    }
+
+    // A rectangle at (x, y) from the parent's top-left corner, w x h canvas units.
+    Engine::GameObject& Box(Engine::GameObject& parent, const std::string& name, float x, float y,
+                            float w, float h) {
+        Engine::GameObject& object = Create(name, &parent);
+        Engine::RectTransform& rect = object.UseRectTransform();
+        rect.anchorMin = rect.anchorMax = {0, 1};
+        rect.pivot = {0, 1};
+        rect.anchoredPosition = {x, -y};
+        rect.sizeDelta = {w, h};
+        return object;
     }
 
     Engine::GameObject& Create(const std::string& name, Engine::GameObject* parent = nullptr) {
