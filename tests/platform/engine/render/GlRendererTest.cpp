@@ -254,4 +254,28 @@ TEST(ScreenshotTest, WritesTheCurrentFrameAsAPngThroughTheRuntimesRenderer) {
     std::filesystem::remove_all(file.parent_path());
 }
 
+TEST(ScreenshotTest, OnDemandHeadlessDrawingDrawsOnlyForScreenshots) {
+    Runtime runtime;
+    runtime.GetLog().ClearSinks();
+    Renderer& renderer = InstallHeadlessRenderer(runtime, 32, 32);
+    int layerRuns = 0;
+    renderer.AddLayer(0, [&](DrawList&) { ++layerRuns; });
+    runtime.StepFrames(10);
+    EXPECT_EQ(renderer.FramesDrawn(), 0u);
+    EXPECT_EQ(layerRuns, 0);
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("brindle-shot-demand-" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(Screenshot::Write(runtime, file, &error)) << error;
+    EXPECT_EQ(renderer.FramesDrawn(), 1u);
+    EXPECT_EQ(layerRuns, 1);
+    std::filesystem::remove(file);
+
+    Runtime everyFrame;
+    everyFrame.GetLog().ClearSinks();
+    Renderer& drawing = InstallHeadlessRenderer(everyFrame, 32, 32, true);
+    everyFrame.StepFrames(3);
+    EXPECT_EQ(drawing.FramesDrawn(), 3u);
+}
+
 } // namespace
