@@ -14,18 +14,6 @@ namespace Engine::UI {
 
 namespace {
 
-bool Enabled(const Component* c) {
-    return c && c->Enabled();
-}
-
-// Applies the object's enabled canvas groups to the inherited blocking state.
-bool GroupsBlock(const GameObject& object, bool inherited) {
-    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
-        if (group->Enabled())
-            inherited = (group->ignoreParentGroups ? true : inherited) && group->blocksRaycasts;
-    return inherited;
-}
-
 // Whether the groups above a canvas let rays reach it (a pop-up root that
 // fades and gates a nested canvas).
 bool GroupsAboveBlock(const Canvas& canvas) {
@@ -55,20 +43,37 @@ public:
         auto* rt = dynamic_cast<RectTransform*>(&object.GetTransform());
         if (!rt)
             return;
-        if (!isRoot)
-            if (auto* nested = object.GetComponent<Canvas>(); Enabled(nested))
+        // One pass over the components: groups, a nested canvas, a mask.
+        bool masks = false;
+        bool hasGraphic = false;
+        const auto& components = object.Components();
+        // The first is the RectTransform itself.
+        for (std::size_t i = 1; i < components.size(); ++i) {
+            Component* component = components[i].get();
+            if (component->IsDestroyRequested() || !component->Enabled())
+                continue;
+            if (dynamic_cast<Graphic*>(component))
+                hasGraphic = true;
+            else if (auto* group = dynamic_cast<CanvasGroup*>(component))
+                blocks = (group->ignoreParentGroups ? true : blocks) && group->blocksRaycasts;
+            else if (dynamic_cast<RectMask2D*>(component))
+                masks = true;
+            else if (!isRoot && dynamic_cast<Canvas*>(component))
                 return; // ray-cast as a canvas of its own
-        blocks = GroupsBlock(object, blocks);
+        }
         const ScreenRect& rect = rt->screenRect;
-        if (blocks && rect.Contains(m_Point) && clip.Contains(m_Point))
-            for (Graphic* graphic : object.GetComponents<Graphic>())
-                if (graphic->Enabled() && graphic->raycastTarget)
+        if (hasGraphic && blocks && rect.Contains(m_Point) && clip.Contains(m_Point))
+            for (const auto& c : object.Components())
+                if (auto* graphic = dynamic_cast<Graphic*>(c.get());
+                    graphic && !graphic->IsDestroyRequested() && graphic->Enabled() &&
+                    graphic->raycastTarget)
                     m_Hits.push_back(
                         {Ref<GameObject>(object), Ref<Graphic>(graphic), Ref<Canvas>(m_Canvas)});
-        if (Enabled(object.GetComponent<RectMask2D>()))
+        if (masks) {
             clip = clip.Intersect(rect);
-        if (clip.Empty())
-            return;
+            if (!clip.Contains(m_Point))
+                return; // nothing below can be hit
+        }
         for (const auto& child : object.Children())
             Visit(*child, clip, blocks, false);
     }
