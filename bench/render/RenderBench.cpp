@@ -1,0 +1,198 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/gl/EglHeadlessContext.h"
+#include "platform/engine/gl/GlRenderer.h"
+#include "platform/engine/render/Font.h"
+#include "platform/engine/render/GlyphAtlas.h"
+#include "platform/engine/render/NullRenderer.h"
+#include "platform/engine/render/TextLayout.h"
+#include "platform/engine/render/TexturePixels.h"
+
+using namespace Engine;
+
+namespace {
+
+const std::string Sample =
+    "Καλημέρα κόσμε, the quick brown fox jumps over the lazy dog 0123456789. "
+    "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ αβγδεζηθικλμνξοπρστυφχψω. ";
+
+std::shared_ptr<const Font> DefaultFont() {
+    static std::shared_ptr<const Font> font =
+        Font::LoadDefault(std::string(BRINDLE_SOURCE_DIR) + "/resources");
+    return font;
+}
+
+std::unique_ptr<GlRenderer> MakeGl(benchmark::State& state, int width, int height) {
+    std::string error;
+    auto context = EglHeadlessContext::Create(&error);
+    std::unique_ptr<GlRenderer> renderer =
+        context ? GlRenderer::Create(std::move(context), width, height, &error) : nullptr;
+    if (!renderer)
+        state.SkipWithError(("no headless GL: " + error).c_str());
+    return renderer;
+}
+
+// Texts of about `glyphs` characters in blocks of `blocks` wrapped paragraphs.
+std::vector<std::shared_ptr<const TextLayout>> Paragraphs(int glyphs, int blocks, float size) {
+    std::vector<std::shared_ptr<const TextLayout>> texts;
+    const auto perBlock = static_cast<std::size_t>(glyphs / blocks);
+    std::string text;
+    while (TextLayout::DecodeUtf8(text).size() < perBlock)
+        text += Sample;
+    std::u32string cut = TextLayout::DecodeUtf8(text).substr(0, perBlock);
+    std::string utf8;
+    for (char32_t c : cut) { // back to UTF-8
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    for (int i = 0; i < blocks; ++i)
+        texts.push_back(TextLayout::Build(DefaultFont(), utf8, TextStyle{.size = size}, {500, 0}));
+    return texts;
+}
+
+// The brief's screen: 2,000 quads (flat, textured and rounded) and text.
+void FillQuadsAndText(DrawList& list, const std::shared_ptr<const TextureSource>& texture,
+                      const std::vector<std::shared_ptr<const TextLayout>>& texts) {
+    for (int i = 0; i < 2000; ++i) {
+        const ScreenRect rect{static_cast<float>((i * 37) % 520),
+                              static_cast<float>((i * 53) % 940), 18, 18};
+        const glm::vec4 colour{(i % 7) / 7.0f, (i % 5) / 5.0f, (i % 3) / 3.0f, 0.8f};
+        if (i % 3 == 0)
+            list.AddRoundedRect(rect, 6, colour);
+        else if (i % 3 == 1)
+            list.AddQuad(rect, colour, texture);
+        else
+            list.AddQuad(rect, colour);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        list.AddText(texts[i], {20, 20 + 90.0f * static_cast<float>(i)});
+}
+
+// A screen of 200 widgets: cards with a clip, a background, an outline and
+// two labels each, inside one scroll clip and a fading group.
+void FillWidgets(DrawList& list, const std::vector<std::shared_ptr<const TextLayout>>& labels) {
+    list.PushClip({0, 0, 540, 960});
+    list.PushOpacity(0.95f);
+    for (int i = 0; i < 200; ++i) {
+        const ScreenRect card{10.0f + (i % 2) * 265.0f, 10.0f + (i / 2) * 48.0f, 255, 44};
+        list.PushClip(card);
+        list.AddRoundedRect(card, 12, {1, 1, 1, 1});
+        list.AddRoundedRect(card, 12, {0.8f, 0.8f, 0.85f, 1}, 2);
+        list.AddText(labels[static_cast<std::size_t>(i) % labels.size()], {card.x + 8, card.y + 4},
+                     {0.1f, 0.1f, 0.2f, 1});
+        list.PopClip();
+    }
+    list.PopOpacity();
+    list.PopClip();
+}
+
+std::shared_ptr<TexturePixels> Checker() {
+    RgbaImage image(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.Set(x, y,
+                      ((x / 8 + y / 8) % 2) ? glm::u8vec4(255) : glm::u8vec4(40, 40, 40, 255));
+    return TexturePixels::Make(std::move(image));
+}
+
+void BM_GlFrame_2000QuadsAndText(benchmark::State& state) {
+    auto renderer = MakeGl(state, 540, 960);
+    if (!renderer)
+        return;
+    auto texts = Paragraphs(2000, 10, 20);
+    auto texture = Checker();
+    renderer->AddLayer(0, [&](DrawList& list) { FillQuadsAndText(list, texture, texts); });
+    renderer->RenderFrame(); // warm the atlas and the texture cache
+    for (auto _ : state)
+        renderer->RenderFrame();
+    state.counters["draw_calls"] = renderer->LastDrawCalls();
+    state.counters["commands"] = static_cast<double>(renderer->LastFrame().Size());
+}
+BENCHMARK(BM_GlFrame_2000QuadsAndText)->Unit(benchmark::kMillisecond);
+
+void BM_GlFrame_200Widgets5000Glyphs(benchmark::State& state) {
+    auto renderer = MakeGl(state, 540, 960);
+    if (!renderer)
+        return;
+    auto labels = Paragraphs(25 * 20, 20, 14); // 200 labels of 25 glyphs
+    renderer->AddLayer(0, [&](DrawList& list) { FillWidgets(list, labels); });
+    renderer->RenderFrame();
+    for (auto _ : state)
+        renderer->RenderFrame();
+    state.counters["draw_calls"] = renderer->LastDrawCalls();
+    state.counters["glyphs"] = 200 * 25;
+}
+BENCHMARK(BM_GlFrame_200Widgets5000Glyphs)->Unit(benchmark::kMillisecond);
+
+// The same frame including the wait for llvmpipe to finish it (ReadPixels
+// synchronises), so the whole frame's cost, not just its submission.
+void BM_GlFrameFinished_200Widgets5000Glyphs(benchmark::State& state) {
+    auto renderer = MakeGl(state, 540, 960);
+    if (!renderer)
+        return;
+    auto labels = Paragraphs(25 * 20, 20, 14);
+    renderer->AddLayer(0, [&](DrawList& list) { FillWidgets(list, labels); });
+    renderer->RenderFrame();
+    for (auto _ : state) {
+        renderer->RenderFrame();
+        benchmark::DoNotOptimize(renderer->ReadPixels());
+    }
+}
+BENCHMARK(BM_GlFrameFinished_200Widgets5000Glyphs)->Unit(benchmark::kMillisecond);
+
+// The layer walk and draw-list building alone, without GL.
+void BM_NullFrame_200Widgets5000Glyphs(benchmark::State& state) {
+    NullRenderer renderer(540, 960);
+    auto labels = Paragraphs(25 * 20, 20, 14);
+    renderer.AddLayer(0, [&](DrawList& list) { FillWidgets(list, labels); });
+    for (auto _ : state)
+        renderer.RenderFrame();
+}
+BENCHMARK(BM_NullFrame_200Widgets5000Glyphs)->Unit(benchmark::kMicrosecond);
+
+void BM_TextLayout_5000Glyphs(benchmark::State& state) {
+    std::string text;
+    while (TextLayout::DecodeUtf8(text).size() < 5000)
+        text += Sample;
+    auto font = DefaultFont();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextLayout::Build(font, text, TextStyle{.size = 16}, {500, 0}));
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(TextLayout::DecodeUtf8(text).size()));
+}
+BENCHMARK(BM_TextLayout_5000Glyphs)->Unit(benchmark::kMicrosecond);
+
+// Rasterising and packing Latin and Greek letters, digits and punctuation at
+// the type scale's sizes, regular and bold, into a fresh atlas.
+void BM_GlyphAtlasBuild(benchmark::State& state) {
+    auto font = DefaultFont();
+    std::u32string set;
+    for (char32_t c = U' '; c <= U'~'; ++c)
+        set += c;
+    for (char32_t c = U'Α'; c <= U'ω'; ++c)
+        set += c;
+    set += U"άέήίόύώϊϋΐΰ";
+    const float sizes[] = {15, 17, 21, 26, 32, 48};
+    std::size_t glyphs = 0;
+    for (auto _ : state) {
+        GlyphAtlas atlas(1024);
+        for (float size : sizes)
+            for (int bold = 0; bold < 2; ++bold)
+                for (char32_t c : set)
+                    benchmark::DoNotOptimize(atlas.Find(*font, c, size, bold != 0));
+        glyphs = atlas.GlyphCount();
+    }
+    state.counters["glyphs"] = static_cast<double>(glyphs);
+}
+BENCHMARK(BM_GlyphAtlasBuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
