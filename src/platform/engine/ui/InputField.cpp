@@ -1,10 +1,13 @@
 #include "platform/engine/ui/InputField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/LayoutElement.h"
 
 namespace Engine::UI {
 
@@ -17,6 +20,10 @@ void InputField::VisitFields(FieldVisitor& v) {
     Field(v, "characterLimit", characterLimit);
     Field(v, "readOnly", readOnly);
     Field(v, "onFocusSelectAll", onFocusSelectAll);
+    Field(v, "caretColor", caretColor);
+    Field(v, "selectionColor", selectionColor);
+    Field(v, "caretWidth", caretWidth);
+    Field(v, "caretBlinkRate", caretBlinkRate);
 }
 
 void InputField::Awake() {
@@ -46,6 +53,7 @@ void InputField::Sync() {
 }
 
 void InputField::Commit(bool notify) {
+    m_BlinkStart = GetRuntime().GetTime().UnscaledNow();
     std::string now = m_Buffer.Text();
     bool changed = now != m_Text;
     m_Text = m_SyncedText = std::move(now);
@@ -162,6 +170,8 @@ void InputField::OnSelect() {
     Sync();
     m_Focused = true;
     m_TextAtFocus = m_Text;
+    m_BlinkStart = GetRuntime().GetTime().UnscaledNow();
+    EnsureCaret();
     if (onFocusSelectAll)
         m_Buffer.SelectAll();
     else
@@ -207,6 +217,37 @@ void InputField::OnKey(Key key) {
         return;
     if (m_Buffer.ApplyKey(key, shift))
         Commit(true);
+}
+
+bool InputField::CaretVisible(double now) const {
+    if (caretBlinkRate <= 0)
+        return true;
+    const double period = 1.0 / caretBlinkRate;
+    return std::fmod(std::max(0.0, now - m_BlinkStart), period) < period / 2;
+}
+
+void InputField::EnsureCaret() {
+    Text* label = textComponent.Get();
+    if (m_Caret || !label)
+        return;
+    GameObject& labelObject = label->GetGameObject();
+    // A copied field brings its caret along: take it over.
+    for (const auto& child : labelObject.Children())
+        if (auto* caret = child->GetComponent<InputCaret>();
+            caret && (!caret->field || caret->field == this)) {
+            caret->field = this;
+            m_Caret = caret;
+            return;
+        }
+    GameObject& object = GetRuntime().CreateGameObject("Caret", &labelObject);
+    RectTransform& rt = object.UseRectTransform();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.sizeDelta = {0, 0};
+    object.AddComponent<LayoutElement>()->ignoreLayout = true;
+    auto* caret = object.AddComponent<InputCaret>();
+    caret->field = this;
+    m_Caret = caret;
 }
 
 bool InputField::CanKeepFocus() const {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/ui/InputCaret.h"
 #include "platform/engine/ui/InputContentType.h"
 #include "platform/engine/ui/Selectable.h"
 #include "platform/engine/ui/Text.h"
@@ -28,6 +29,10 @@ public:
     bool readOnly{false};
     // Focusing selects the whole text, so typing replaces it.
     bool onFocusSelectAll{true};
+    glm::vec4 caretColor{0.196f, 0.196f, 0.196f, 1};
+    glm::vec4 selectionColor{0.66f, 0.81f, 1, 0.75f};
+    int caretWidth{3};           // canvas units
+    float caretBlinkRate{0.85f}; // blinks a second; 0: steady
 
     UIEvent<void(std::string)> onValueChanged;
     UIEvent<void(std::string)> onEndEdit;
@@ -60,6 +65,9 @@ public:
     int SelectionAnchor() const;
     void SetCaretPosition(int position);
     void SelectAll();
+    // Whether the blinking caret shows at unscaled time `now` (always right
+    // after a focus or an edit).
+    bool CaretVisible(double now) const;
 
     void OnPointerClick(PointerEventData& data) override;
     void OnSelect() override;
@@ -78,12 +86,16 @@ private:
     void Commit(bool notify);
     void UpdateLabel();
     bool Editable() const;
+    // The caret graphic on the label, made on first focus.
+    void EnsureCaret();
 
     std::string m_Text;
     std::string m_SyncedText;
     std::string m_TextAtFocus;
     TextEditBuffer m_Buffer;
     bool m_Focused{false};
+    double m_BlinkStart{0};
+    Ref<InputCaret> m_Caret{};
 };
 
 } // namespace Engine::UI

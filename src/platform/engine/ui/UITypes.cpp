@@ -8,6 +8,7 @@
 #include "platform/engine/ui/ContentSizeFitter.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InputCaret.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/LayoutGroup.h"
@@ -36,6 +37,7 @@ void RegisterUITypes(TypeRegistry& types) {
     types.RegisterComponent<Button>();
     types.RegisterComponent<Toggle>();
     types.RegisterComponent<InputField>();
+    types.RegisterComponent<InputCaret>();
     types.RegisterComponent<ScrollRect>();
     types.RegisterComponent<EventSystem>();
 }

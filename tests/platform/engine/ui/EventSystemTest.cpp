@@ -52,8 +52,8 @@ private:
 };
 
 struct Scene {
+    std::vector<std::string> log; // outlives the rig: exits may come while it goes
     UiRig rig;
-    std::vector<std::string> log;
     GameObject& canvas{rig.MakeCanvas("Canvas")};
     // Outer 0..600, inner 100..300 inside it.
     GameObject& outer{rig.MakeBox(canvas, "outer", 0, 0, 600, 600)};

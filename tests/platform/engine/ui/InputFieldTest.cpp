@@ -19,6 +19,9 @@ namespace {
 // A field at (100, 100) 600 x 100 with a label and a placeholder, and an
 // empty area elsewhere on the canvas to tap away to.
 struct Scene {
+    // Before the rig: the field reports its end of edit while the runtime goes.
+    std::vector<std::string> changes;
+    std::vector<std::string> ends;
     UiRig rig;
     GameObject& canvas{rig.MakeCanvas("Canvas")};
     GameObject& background{rig.MakeBox(canvas, "Background", 0, 0, 1080, 1920)};
@@ -27,8 +30,6 @@ struct Scene {
     Text& label{*rig.MakeBox(fieldObject, "Text", 0, 0, 600, 100, false).AddComponent<Text>()};
     Text& hint{
         *rig.MakeBox(fieldObject, "Placeholder", 0, 0, 600, 100, false).AddComponent<Text>()};
-    std::vector<std::string> changes;
-    std::vector<std::string> ends;
 
     Scene() {
         field.textComponent = &label;
@@ -363,6 +364,44 @@ TEST(InputField, TextWrittenAsAFieldIsTakenUp) {
     EXPECT_EQ(s.field.GetText(), "abcd");
     EXPECT_EQ(s.label.text, "abcd");
     EXPECT_TRUE(s.changes.empty());
+}
+
+int QuadsOf(Canvas& canvas, glm::vec4 colour) {
+    DrawList list;
+    canvas.Draw(list);
+    int found = 0;
+    for (const auto& c : list.Commands())
+        if (c.type == DrawList::Type::Quad && c.colour == colour)
+            ++found;
+    return found;
+}
+
+TEST(InputField, DrawsSelectionThenABlinkingCaretWhileFocused) {
+    Scene s;
+    s.field.SetText("abc");
+    Canvas& canvas = *s.canvas.GetComponent<Canvas>();
+    const glm::vec4 caret = s.field.caretColor;
+    const glm::vec4 selection = s.field.selectionColor;
+    EXPECT_EQ(QuadsOf(canvas, caret) + QuadsOf(canvas, selection), 0);
+    s.Focus(); // selects all
+    s.rig.Settle(1);
+    EXPECT_EQ(QuadsOf(canvas, selection), 1);
+    s.rig.PressKey(Key::End);
+    s.rig.Settle(1);
+    EXPECT_EQ(QuadsOf(canvas, selection), 0);
+    EXPECT_EQ(QuadsOf(canvas, caret), 1);
+    // Hidden for the second half of each blink.
+    const double period = 1.0 / s.field.caretBlinkRate;
+    s.rig.runtime.StepSeconds(period * 0.6);
+    EXPECT_EQ(QuadsOf(canvas, caret), 0);
+    s.rig.TypeText("d"); // an edit shows it at once
+    EXPECT_EQ(QuadsOf(canvas, caret), 1);
+    s.TapAway();
+    EXPECT_EQ(QuadsOf(canvas, caret) + QuadsOf(canvas, selection), 0);
+    // One caret object, made once, under the label.
+    s.Focus();
+    s.rig.Settle();
+    EXPECT_EQ(s.label.GetGameObject().ChildCount(), 1u);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/engine/ui/ContentSizeFitter.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InputCaret.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/LayoutGroup.h"
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"RectMask2D", typeid(RectMask2D)},
                     NameCase{"Selectable", typeid(Selectable)}, NameCase{"Button", typeid(Button)},
                     NameCase{"Toggle", typeid(Toggle)}, NameCase{"InputField", typeid(InputField)},
+                    NameCase{"InputCaret", typeid(InputCaret)},
                     NameCase{"ScrollRect", typeid(ScrollRect)},
                     NameCase{"EventSystem", typeid(EventSystem)}),
     [](const auto& p) { return std::string(p.param.shortName); });
