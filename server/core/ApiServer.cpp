@@ -44,7 +44,7 @@ ApiServer::ApiServer(const ServerConfig& config, Store& store, const Clock& cloc
                      config.signInLockoutSeconds),
       m_AddressFailures(clock, config.signInMaxFailures * 4, config.signInWindowSeconds,
                         config.signInLockoutSeconds),
-      m_MailRequests(clock, config.mailRequestsPerWindow + 1, config.signInWindowSeconds,
+      m_MailRequests(clock, config.mailRequestsPerWindow, config.signInWindowSeconds,
                      config.signInWindowSeconds),
       m_Context{config,         store,
                 clock,          log,

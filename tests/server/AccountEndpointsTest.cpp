@@ -231,15 +231,19 @@ TEST_F(AccountEndpointsTest, PasswordResetForAnUnknownUserAnswersAlikeAndSendsNo
 }
 
 TEST_F(AccountEndpointsTest, MailRequestsFromOneAddressAreRateLimited) {
-    int refused = 0;
-    for (int i = 0; i <= backEnd.config.mailRequestsPerWindow + 1; ++i) {
-        const auto answer = backEnd.Get("//api/v2/account/resetpassword?username=someone");
-        ASSERT_TRUE(answer);
-        refused += answer->status == 429 ? 1 : 0;
+    const auto request = [&](int i) {
+        return i % 2 ? backEnd.Get("//api/v2/account/resetpassword?username=someone")
+                     : backEnd.Get("/api/v2/account/remindusername?email=someone%40example.org");
+    };
+    for (int i = 0; i < backEnd.config.mailRequestsPerWindow; ++i) {
+        ASSERT_TRUE(HasStatus(request(i), 200)) << i;
     }
-    EXPECT_GE(refused, 1);
+    const auto refused = request(0);
+    ASSERT_TRUE(HasStatus(refused, 429));
+    EXPECT_TRUE(refused->has_header("Retry-After"));
+    EXPECT_TRUE(TestBackEnd::ParseJson(refused).contains("modelState"));
     backEnd.clock.AdvanceSeconds(backEnd.config.signInWindowSeconds);
-    EXPECT_TRUE(HasStatus(backEnd.Get("//api/v2/account/resetpassword?username=someone"), 200));
+    EXPECT_TRUE(HasStatus(request(1), 200));
 }
 
 TEST_F(AccountEndpointsTest, PasswordChangeForTheSignedInUser) {
