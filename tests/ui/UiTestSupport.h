@@ -61,7 +61,9 @@ protected:
     // A 1080 x 1920 screen for canvases and an event system for pointer input.
     void UseScreen() {
         runtime.Services().Set(std::make_unique<Engine::UI::ScreenSize>());
-        Create("EventSystem").AddComponent<Engine::UI::EventSystem>();
+        auto& events = Create("EventSystem");
+        events.AddComponent<Engine::UI::EventSystem>();
+        runtime.DontDestroyOnLoad(events);
     }
 
     // A rectangle at (x, y) from the parent's top-left corner, w x h canvas units.
