@@ -8,6 +8,7 @@
 
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ScreenSettings.h"
+#include "platform/engine/audio/SimulatedAudioOutput.h"
 #include "platform/engine/gl/GlRenderer.h"
 #include "platform/engine/render/RendererStage.h"
 #include "platform/sdl/SdlDevice.h"
@@ -58,16 +59,21 @@ std::unique_ptr<SdlApp> SdlApp::Create(Engine::Runtime& runtime, const Config& c
     screen->SetSleepTimeout(sleepTimeout);
     services.Set<Device>(std::make_unique<SdlDevice>());
 
+    bool audible = false;
     if (config.audio) {
         std::string audioError;
         if (auto output = SdlAudioOutput::Open(runtime, config.audioOutput, &audioError)) {
             log.Info("audio: " + std::to_string(output->Frequency()) + " Hz, " +
                      std::to_string(output->Channels()) + " channels");
             services.Set<SdlAudioOutput>(std::move(output));
+            audible = true;
         } else {
             log.Warning("audio: " + audioError + "; sounds are silent");
         }
     }
+    // Without a device sounds still play out (and end) in time, unheard.
+    if (!audible)
+        Engine::SimulatedAudioOutput::Install(runtime);
 
     app->UpdateScreen(runtime);
     SDL_StartTextInput();

@@ -18,8 +18,9 @@ namespace Platform {
 // The windowed app around a runtime. Create() opens the window and installs
 // into the runtime's services: the GL renderer drawing into the window
 // (Engine::Renderer, presented at the render stage), screen settings that
-// reach the desktop, the SDL device (battery, reachability, links) and, when a
-// sound device opens, the audio output. The app's main then loops:
+// reach the desktop, the SDL device (battery, reachability, links) and the
+// audio output (the sound device, or a silent one that keeps time when none
+// opens). The app's main then loops:
 //
 //     while (app->RunFrame(runtime)) {}
 //

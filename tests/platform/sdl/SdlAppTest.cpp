@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ScreenSettings.h"
+#include "platform/engine/audio/SimulatedAudioOutput.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlScreenSettings.h"
@@ -109,6 +110,8 @@ TEST_F(SdlAppTest, ScreenSleepReachesTheDesktopAndDeviceFactsAreThere) {
     float battery = device->BatteryLevel();
     EXPECT_TRUE(battery == -1.0f || (battery >= 0.0f && battery <= 1.0f)) << battery;
     EXPECT_FALSE(device->OpenURL(""));
+    // Sound is off in these tests: a silent output still keeps the sources' time.
+    EXPECT_NE(runtime.Services().Get<Engine::SimulatedAudioOutput>(), nullptr);
 }
 
 TEST_F(SdlAppTest, AQuitEventEndsTheLoop) {
