@@ -2,6 +2,11 @@
 
 namespace Engine::UI {
 
+void Button::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    Field(v, "onClick", onClick);
+}
+
 void Button::OnPointerClick(PointerEventData& data) {
     if (data.button == 0)
         Press();

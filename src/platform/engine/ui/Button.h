@@ -11,6 +11,7 @@ class Button : public Selectable, public PointerClickHandler {
 public:
     UIEvent<void()> onClick;
 
+    void VisitFields(FieldVisitor& v) override;
     void OnPointerClick(PointerEventData& data) override;
     // Runs onClick as a click would, with the same checks.
     void Press();

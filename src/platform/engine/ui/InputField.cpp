@@ -24,6 +24,8 @@ void InputField::VisitFields(FieldVisitor& v) {
     Field(v, "selectionColor", selectionColor);
     Field(v, "caretWidth", caretWidth);
     Field(v, "caretBlinkRate", caretBlinkRate);
+    Field(v, "onValueChanged", onValueChanged);
+    Field(v, "onEndEdit", onEndEdit);
 }
 
 void InputField::Awake() {

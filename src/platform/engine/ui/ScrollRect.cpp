@@ -59,6 +59,7 @@ void ScrollRect::VisitFields(FieldVisitor& v) {
     Field(v, "inertia", inertia);
     Field(v, "decelerationRate", decelerationRate);
     Field(v, "scrollSensitivity", scrollSensitivity);
+    Field(v, "onValueChanged", onValueChanged);
 }
 
 ScreenRect ScrollRect::ViewRect() const {

@@ -6,6 +6,7 @@ void Toggle::VisitFields(FieldVisitor& v) {
     Selectable::VisitFields(v);
     Field(v, "isOn", isOn);
     Field(v, "graphic", graphic);
+    Field(v, "onValueChanged", onValueChanged);
 }
 
 void Toggle::Awake() {
