@@ -72,8 +72,17 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
     SetFocus(nullptr);
-    for (auto& [id, state] : m_Pointers)
+    // Presses and drags in progress end without a click; hovered objects are left.
+    for (auto& [id, state] : m_Pointers) {
+        PointerEventData& d = state.data;
+        if (state.pressed) {
+            Execute<PointerUpHandler>(d.pointerPress.Get(),
+                                      [&](PointerUpHandler& h) { h.OnPointerUp(d); });
+            if (d.dragging)
+                Execute<DragHandler>(d.pointerDrag.Get(), [&](DragHandler& h) { h.OnEndDrag(d); });
+        }
         Hover(state, nullptr);
+    }
     m_Pointers.clear();
     if (auto* list = GetRuntime().Services().Get<EventSystemList>())
         std::erase_if(list->systems, [this](const Ref<EventSystem>& r) { return !r || r == this; });

@@ -180,6 +180,18 @@ TEST(EventSystem, OnlyTheFirstEventSystemWorks) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "inner:click"), 1);
 }
 
+TEST(EventSystem, DisablingItEndsPressAndDragWithoutAClick) {
+    Scene s;
+    s.rig.Settle();
+    s.rig.Press({200, 200});
+    s.rig.MovePointer({200, 260});
+    s.Take();
+    s.rig.eventSystem->SetEnabled(false);
+    EXPECT_EQ(s.Take(), (Log{"inner:up", "inner:end", "inner:exit", "outer:exit"}));
+    s.rig.Release();
+    EXPECT_TRUE(s.Take().empty());
+}
+
 TEST(EventSystem, PointerOverReportsUiUnderThePointer) {
     Scene s;
     s.rig.Settle();
