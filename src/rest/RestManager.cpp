@@ -504,6 +504,24 @@ void RestManager::GetAudio(std::string audioUrl,
         Straight(onError));
 }
 
+namespace {
+
+// Ends the upload's request when its routine is dropped before the answer (its
+// component was disabled or destroyed), so the connection is not held for an
+// answer nobody reads. The client is looked up then: it may be gone already.
+struct AbortUnlessDone {
+    std::shared_ptr<Platform::HttpRequest> request;
+    ~AbortUnlessDone() {
+        if (request->IsDone())
+            return;
+        auto* runtime = Engine::Runtime::Current();
+        if (auto* client = runtime ? runtime->Services().Get<Platform::HttpClient>() : nullptr)
+            client->Abort(*request);
+    }
+};
+
+} // namespace
+
 Engine::Routine RestManager::PostStory(int productID, std::string text,
                                        std::vector<std::uint8_t> bytes, std::string filename,
                                        Action onCompletion, ErrorAction onError) {
@@ -533,6 +551,7 @@ Engine::Routine RestManager::PostStory(int productID, std::string text,
         co_return;
     }
     client->Send(request);
+    const AbortUnlessDone abortOnStop{request};
     while (!request->IsDone())
         co_await Engine::NextFrame();
 

@@ -736,4 +736,30 @@ TEST_F(RestManagerTest, StoryUploadRunsBesideTheQueue) {
     ASSERT_TRUE(rig.StepUntil([&] { return shops; }));
 }
 
+struct StoryRunner final : Engine::Component {};
+
+TEST_F(RestManagerTest, AStoryWhoseComponentGoesAwayCallsNothingBack) {
+    auto silent = ScriptedResponse::Text("");
+    silent.fault = ScriptedResponse::Fault::NeverAnswer;
+    server.Route("/api/v2/gamification/product/story/create", silent);
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "disabled");
+        auto& holder = rig.runtime.CreateGameObject("StoryPanel");
+        auto* runner = holder.AddComponent<StoryRunner>();
+        bool called = false;
+        const auto before = server.RequestCount();
+        runner->StartRoutine(RestManager::PostStory(
+            1, "c", {1, 2}, "p.jpg", [&] { called = true; },
+            [&](const RestCallError&) { called = true; }));
+        ASSERT_TRUE(rig.StepUntil([&] { return server.RequestCount() > before; }));
+        if (destroy)
+            rig.runtime.Destroy(holder);
+        else
+            runner->SetEnabled(false);
+        rig.StepUntil([] { return false; }, 5);
+        EXPECT_FALSE(called);
+        EXPECT_EQ(rig.client->InFlight(), 0u) << "the dropped upload's request is ended";
+    }
+}
+
 } // namespace
