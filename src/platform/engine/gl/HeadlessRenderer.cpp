@@ -30,6 +30,7 @@ Renderer& InstallHeadlessRenderer(Runtime& runtime, int width, int height, bool 
     runtime.GetLog().Info("renderer: " + reason);
     if (drawEveryFrame)
         return *RendererStage::Install(runtime.Services(), std::move(renderer));
+    renderer->SetDrawsOnDemand(true);
     return *runtime.Services().Set<Renderer>(std::move(renderer));
 }
 

@@ -40,6 +40,8 @@ void Renderer::RenderFrame() {
 }
 
 bool Renderer::WritePng(const std::filesystem::path& path, std::string* error) {
+    if (m_DrawsOnDemand || m_FramesDrawn == 0)
+        RenderFrame();
     RgbaImage image = ReadPixels();
     return image.WritePng(path, error);
 }

@@ -60,8 +60,14 @@ public:
 
     // The pixels of the last presented frame, RGBA8, top row first.
     virtual RgbaImage ReadPixels() = 0;
-    // ReadPixels() written as a PNG; false with a reason on failure.
+    // The frame written as a PNG; false with a reason on failure. A renderer
+    // that draws on demand (or has drawn nothing yet) draws the frame first.
     bool WritePng(const std::filesystem::path& path, std::string* error = nullptr);
+
+    // On demand: not called by the runtime's render stage, drawn only when a
+    // picture is asked for (headless runs).
+    bool DrawsOnDemand() const { return m_DrawsOnDemand; }
+    void SetDrawsOnDemand(bool onDemand) { m_DrawsOnDemand = onDemand; }
 
 protected:
     // Draws one frame's list and presents it.
@@ -79,6 +85,7 @@ private:
     DrawList m_Frame{};
     glm::vec4 m_ClearColour{0, 0, 0, 1};
     std::uint64_t m_FramesDrawn{0};
+    bool m_DrawsOnDemand{false};
 };
 
 } // namespace Engine

@@ -269,6 +269,9 @@ TEST(ScreenshotTest, OnDemandHeadlessDrawingDrawsOnlyForScreenshots) {
     ASSERT_TRUE(Screenshot::Write(runtime, file, &error)) << error;
     EXPECT_EQ(renderer.FramesDrawn(), 1u);
     EXPECT_EQ(layerRuns, 1);
+    // The renderer's own PNG writer draws too, since it draws on demand.
+    ASSERT_TRUE(renderer.WritePng(file, &error)) << error;
+    EXPECT_EQ(layerRuns, 2);
     std::filesystem::remove(file);
 
     Runtime everyFrame;
