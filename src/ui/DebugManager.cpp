@@ -31,6 +31,13 @@ void DebugManager::AddTexture(Engine::Texture2D* texture) {
         picture->texture = texture;
 }
 
+void DebugManager::ToggleOverlay() {
+    if (Engine::UI::Image* background = m_Background.Get()) {
+        Engine::GameObject& overlay = background->GetGameObject();
+        overlay.SetActive(!overlay.ActiveSelf());
+    }
+}
+
 void DebugManager::DropOldLines(std::string& text) const {
     if (m_MaxLines <= 0)
         return;

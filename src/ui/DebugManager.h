@@ -31,6 +31,9 @@ public:
     // Appends a line break and the message, then scrolls to the bottom.
     void AddMessage(const std::string& message);
     void AddTexture(Engine::Texture2D* texture);
+    // Shows or hides the overlay (its background and everything on it); a
+    // scene wires this to a gesture such as a double tap.
+    void ToggleOverlay();
 
     // When created: survives scene changes; a second one removes itself.
     void Awake() override;

@@ -64,6 +64,8 @@ bool TapEvents::InLayers(int layer) const {
 }
 
 void TapEvents::VisitFields(Engine::FieldVisitor& visitor) {
+    Engine::Field(visitor, "OnSingleTap", OnSingleTap);
+    Engine::Field(visitor, "OnDoubleTap", OnDoubleTap);
     Engine::Field(visitor, "InteractingLayers", InteractingLayers);
     Engine::Field(visitor, "firstTapTime", firstTapTime);
     Engine::Field(visitor, "timeBetweenTaps", timeBetweenTaps);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Event.h"
 #include "platform/engine/ui/EventHandlers.h"
+#include "platform/engine/ui/UIEvent.h"
 
 namespace Vantor::Utils {
 
@@ -14,8 +14,9 @@ namespace Vantor::Utils {
 // within that time reports one double tap instead.
 class TapEvents : public Engine::Component, public Engine::UI::PointerDownHandler {
 public:
-    Engine::Event<void()> OnSingleTap;
-    Engine::Event<void()> OnDoubleTap;
+    // Code listeners and the calls a scene wires.
+    Engine::UI::UIEvent<void()> OnSingleTap;
+    Engine::UI::UIEvent<void()> OnDoubleTap;
     // Bit n set: objects on layer n count as tapped. All layers unless authored.
     std::int32_t InteractingLayers{-1};
     float firstTapTime{0.0f};

@@ -1,6 +1,7 @@
 #include "ui/UiTypes.h"
 
 #include "platform/engine/Runtime.h"
+#include "platform/engine/ui/SceneActions.h"
 #include "ui/AutoRotate.h"
 #include "ui/DebugManager.h"
 #include "ui/FadeCanvasGroupUI.h"
@@ -35,6 +36,19 @@ void UiTypes::Register(Engine::Runtime& runtime) {
     types.RegisterComponent<DebugManager>();
     types.RegisterComponent<TapEvents>();
     types.RegisterComponent<ARFX::AutoRotate>();
+
+    // The methods scene files may wire to widget notifications.
+    auto& actions = Engine::UI::SceneActions::Of(runtime);
+    actions.Register("CloseButtonAtion", &PopUpUI::PopUpMessageManager::CloseButtonAtion);
+    actions.Register("AcceptButtonAction", &PopUpUI::PopUpMessageManager::AcceptButtonAction);
+    actions.Register("CloseMessage", &PopUpUI::PopUpMessageManager::CloseMessage);
+    actions.Register("Show", &PopUpUI::PupUpWindowManager::Show);
+    actions.Register("Hide", &PopUpUI::PupUpWindowManager::Hide);
+    actions.Register("Hide", &PopUpUI::PopUpWindowButton::Hide);
+    actions.Register("AddMessage", &DebugManager::AddMessage);
+    actions.Register("ToggleOverlay", &DebugManager::ToggleOverlay);
+    actions.Register("Translate", &Localisation::LocalisationSimpleUI::Translate);
+    actions.Register("TranslateMyself", &Localisation::UITranslate::TranslateMyself);
 }
 
 } // namespace Vantor::Utils

@@ -1,7 +1,10 @@
 #include "ui/DebugManager.h"
 
 #include "UiTestSupport.h"
+#include <filesystem>
+
 #include "platform/engine/ui/Canvas.h"
+#include "ui/TapEvents.h"
 
 using UiTest::Live;
 using Vantor::Utils::DebugManager;
@@ -73,6 +76,41 @@ TEST_F(DebugLog, ASecondOverlayGivesWay) {
     EXPECT_FALSE(secondHandle);
     EXPECT_EQ(DebugManager::s_Instance.Get(), &first);
     EXPECT_TRUE(first.GetGameObject().SurvivesSceneChange());
+}
+
+// The overlay as authored, shown by a double tap wired in data.
+TEST_F(DebugLog, TheAuthoredOverlayStartsHiddenAndADoubleTapShowsIt) {
+    std::filesystem::copy_file(std::filesystem::path(BRINDLE_SOURCE_DIR) /
+                                   "scenes/DebugOverlay.fragment.json",
+                               resources / "DebugOverlay.scene.json");
+    runtime.SetSceneDirectory(resources);
+    std::string error;
+    ASSERT_TRUE(runtime.LoadSceneNow("DebugOverlay", &error)) << error;
+    runtime.StepFrames(2);
+    EXPECT_EQ(log->Count(Engine::LogLevel::Error), 0u);
+    auto& overlay = Live(DebugManager::s_Instance);
+    auto& background = Live(overlay.m_Background).GetGameObject();
+    EXPECT_FALSE(background.ActiveSelf());
+
+    auto& corner = Create("Corner");
+    auto* tap = corner.AddComponent<Vantor::Utils::TapEvents>();
+    Engine::UI::SceneCall toggle;
+    toggle.target = &overlay;
+    toggle.method = "ToggleOverlay";
+    tap->OnDoubleTap.calls.push_back(toggle);
+    Engine::UI::PointerEventData press;
+    press.rawPointerPress = &corner;
+    tap->OnPointerDown(press);
+    runtime.StepSeconds(0.1);
+    tap->OnPointerDown(press);
+    runtime.StepFrames(2);
+    EXPECT_TRUE(background.ActiveInHierarchy());
+
+    for (int i = 0; i < 40; ++i)
+        overlay.AddMessage("line " + std::to_string(i));
+    runtime.StepFrames(2);
+    EXPECT_NEAR(Live(overlay.m_ScrollRect).NormalizedPosition().y, 0.0f, 1e-3f);
+    EXPECT_TRUE(Live(overlay.m_DebugText).GetText().ends_with("\nline 39"));
 }
 
 } // namespace

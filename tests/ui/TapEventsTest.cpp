@@ -19,8 +19,8 @@ class TapDetection : public UiTest::RuntimeFixture, public testing::WithParamInt
 protected:
     TapDetection() {
         tap = object.AddComponent<TapEvents>();
-        tap->OnSingleTap.Add([this] { ++singles; });
-        tap->OnDoubleTap.Add([this] { ++doubles; });
+        tap->OnSingleTap.AddListener([this] { ++singles; });
+        tap->OnDoubleTap.AddListener([this] { ++doubles; });
         runtime.Step();
     }
 
