@@ -68,6 +68,10 @@ TestBackEnd::TestBackEnd(const std::function<void(ServerConfig&)>& adjust) {
     m_Server = std::make_unique<Brindle::Server::ApiServer>(config, *store, clock, *m_Log);
     std::string error;
     if (!m_Server->Start(error)) {
+        m_Server.reset();
+        store.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
         throw std::runtime_error("the test server cannot start: " + error);
     }
     port = m_Server->Port();
