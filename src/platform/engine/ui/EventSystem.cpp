@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/EventHandlers.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/UIRaycaster.h"
 
 namespace Engine::UI {
@@ -252,6 +253,10 @@ void EventSystem::ProcessKeyboard(const Input& input) {
         SetFocus(nullptr);
         return;
     }
+    if (input.GetKeyDown(Key::Tab)) {
+        FocusNextField(input.GetKey(Key::Shift));
+        return;
+    }
     if (!input.InputString().empty())
         focused->OnTextInput(input.InputString());
     for (Key key : EditingKeys) {
@@ -264,6 +269,22 @@ void EventSystem::ProcessKeyboard(const Input& input) {
     }
     if (FocusHandler* still = Focused(); still && !still->CanKeepFocus())
         SetFocus(nullptr);
+}
+
+void EventSystem::FocusNextField(bool backwards) {
+    std::vector<InputField*> fields;
+    for (InputField* field : GetRuntime().FindObjectsOfType<InputField>())
+        if (field->IsActiveAndEnabled() && field->IsInteractable())
+            fields.push_back(field);
+    if (fields.empty())
+        return;
+    if (backwards)
+        std::reverse(fields.begin(), fields.end());
+    auto at = std::find(fields.begin(), fields.end(), m_Focus.Get());
+    // After the focused one, wrapping round; the first when none is focused.
+    auto next =
+        at == fields.end() || std::next(at) == fields.end() ? fields.begin() : std::next(at);
+    SetFocus(*next);
 }
 
 FocusHandler* EventSystem::Focused() const {

@@ -18,7 +18,8 @@ class FocusHandler;
 // drag, drag, end drag and scroll to the handler interfaces of the hit object
 // or its nearest ancestor that has one. A press also moves keyboard focus to
 // the focus handler under it (none: focus is dropped), and the focused one
-// gets the frame's typed text and editing keys. Rectangles are those of the
+// gets the frame's typed text and editing keys; Tab (Shift+Tab) moves focus
+// to the next (previous) interactable input field. Rectangles are those of the
 // last layout (canvases lay out in LateUpdate). With several event systems
 // only the first enabled one works.
 class EventSystem : public Component {
@@ -63,6 +64,7 @@ private:
     void Release(PointerState& state, GameObject* hit);
     void ProcessKeyboard(const Input& input);
     void SetFocus(Component* handler);
+    void FocusNextField(bool backwards);
     FocusHandler* Focused() const;
 
     std::map<int, PointerState> m_Pointers;

@@ -366,6 +366,28 @@ TEST(InputField, TextWrittenAsAFieldIsTakenUp) {
     EXPECT_TRUE(s.changes.empty());
 }
 
+TEST(InputField, TabMovesFocusAlongTheInteractableFields) {
+    Scene s;
+    auto& second = s.rig.MakeBox(s.canvas, "Second", 100, 300, 600, 100);
+    auto* secondField = second.AddComponent<InputField>();
+    auto& locked = s.rig.MakeBox(s.canvas, "Locked", 100, 500, 600, 100);
+    locked.AddComponent<InputField>()->interactable = false;
+    s.rig.Settle();
+    s.Focus();
+    s.rig.PressKey(Key::Tab);
+    EXPECT_TRUE(secondField->IsFocused());
+    EXPECT_FALSE(s.field.IsFocused());
+    EXPECT_EQ(s.ends.size(), 1u);
+    s.rig.TypeText("b");
+    EXPECT_EQ(secondField->GetText(), "b");
+    s.rig.PressKey(Key::Tab); // past the locked one, round to the first
+    EXPECT_TRUE(s.field.IsFocused());
+    s.rig.Input().PressKey(Key::Shift);
+    s.rig.PressKey(Key::Tab);
+    s.rig.Input().ReleaseKey(Key::Shift);
+    EXPECT_TRUE(secondField->IsFocused());
+}
+
 int QuadsOf(Canvas& canvas, glm::vec4 colour) {
     DrawList list;
     canvas.Draw(list);
