@@ -1,5 +1,6 @@
 // The back-end client against a real brindle-server with the demo catalogue,
 // started by the test on a free loopback port.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/SavedData.h"
+#include "platform/engine/AudioClip.h"
 #include "platform/engine/Texture2D.h"
 #include "rest/JsonManager.h"
 #include "support/RestRig.h"
@@ -56,6 +58,11 @@ std::string ReadText(const std::filesystem::path& path) {
         std::fclose(file);
     }
     return text;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+    const std::string text = ReadText(path);
+    return {text.begin(), text.end()};
 }
 
 bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -106,10 +113,17 @@ public:
         const auto catalogue =
             nlohmann::json::parse(ReadText(kSource / "server/demo/catalogue.json"));
         const auto marker = TestSupport::TestPictures::QuadrantsJpeg(32, 16);
+        const auto sound = ReadBytes(kSource / "tests/data/media/tone-440hz-stereo-44100.mp3");
+        const std::string videoText = "stand-in video bytes";
+        const std::vector<std::uint8_t> video(videoText.begin(), videoText.end());
         for (const auto& name : CatalogueMedia(catalogue)) {
             const auto file = dir / "media" / name;
             std::filesystem::create_directories(file.parent_path());
-            WriteBytes(file, name.rfind("markers/", 0) == 0 ? marker : std::vector<std::uint8_t>{});
+            const auto in = [&](const char* folder) { return name.rfind(folder, 0) == 0; };
+            WriteBytes(file, in("markers/")  ? marker
+                             : in("sounds/") ? sound
+                             : in("videos/") ? video
+                                             : std::vector<std::uint8_t>{});
         }
         port = FreePort();
         const std::vector<std::string> args = {
@@ -348,6 +362,109 @@ TEST_F(BackEndClientTest, ReportsAndTheStoryUpload) {
         1, "Lunch & olives #1", TestSupport::TestPictures::QuadrantsJpeg(16, 16),
         "my \"best\" photo.jpg", [&] { done = true; }, Unexpected(done)));
     Finish(done);
+}
+
+TEST_F(BackEndClientTest, VideoAndSoundOfAPresentation) {
+    SignIn();
+    const auto product =
+        Fetch<Product>([](auto ok, auto err) { RestManager::GetProduct(1, ok, err); });
+    ASSERT_TRUE(product.productAssets);
+    std::optional<Brindle::Framework::Data::ProductAsset> video, sound;
+    for (const auto& asset : *product.productAssets) {
+        if (asset.type == Brindle::Framework::Data::AssetType::video && !video)
+            video = asset;
+        if (asset.hasAudio && !sound)
+            sound = asset;
+    }
+    ASSERT_TRUE(video && sound);
+    const auto path = Fetch<std::string>(
+        [&](auto ok, auto err) { RestManager::GetVideo(video->id, video->url, ok, err); });
+    EXPECT_EQ(std::filesystem::path(path),
+              rig->dataDir / ("Video" + std::to_string(video->id) + ".mp4"));
+    EXPECT_EQ(ReadText(path), "stand-in video bytes");
+    const auto clip = Fetch<std::shared_ptr<Engine::AudioClip>>(
+        [&](auto ok, auto err) { RestManager::GetAudio(sound->audioPath, ok, err); });
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Channels(), 2);
+    EXPECT_EQ(clip->Frequency(), 44100);
+}
+
+// The code in the newest mail to `address` whose text holds `subject`: the
+// first non-empty line after the line that ends in "is:".
+std::string CodeFromOutbox(const std::filesystem::path& outbox, const std::string& address,
+                           const std::string& subject) {
+    std::vector<std::filesystem::path> mails;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox, ec))
+        mails.push_back(entry.path());
+    std::sort(mails.begin(), mails.end());
+    for (auto it = mails.rbegin(); it != mails.rend(); ++it) {
+        const std::string text = ReadText(*it);
+        if (text.find(address) == std::string::npos || text.find(subject) == std::string::npos)
+            continue;
+        static const std::regex code(R"(is:\r?\n\s*\r?\n\s*([^\r\n]+))");
+        std::smatch match;
+        if (std::regex_search(text, match, code))
+            return match[1].str();
+        return {};
+    }
+    return {};
+}
+
+TEST_F(BackEndClientTest, AccountLifeFromRegistrationToANewPassword) {
+    const std::string user = "e2e-" + std::to_string(std::random_device{}() % 100000);
+    const std::string email = user + "@example.com";
+    const auto outbox = backEnd->dir / "outbox";
+    auto expectOk = [&](const char* what, auto start) {
+        SCOPED_TRACE(what);
+        bool done = false;
+        start([&] { done = true; }, Unexpected(done));
+        Finish(done);
+    };
+
+    // A form the back end refuses names the fields in modelState.
+    bool done = false;
+    std::optional<RestCallError> refused;
+    RestManager::RegisterAccount(
+        user, "short", "not an address", "Name", [&] { done = true; },
+        [&](const RestCallError& e) {
+            refused = e;
+            done = true;
+        });
+    Finish(done);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Code, 400);
+    const auto form =
+        Vantor::Utils::JsonManager::DeserializedJson<Vantor::Rest::RestUtil::RestAccountCallError>(
+            refused->Raw);
+    EXPECT_FALSE(form.message.empty());
+    EXPECT_FALSE(form.modelState.empty());
+
+    expectOk("register", [&](auto ok, auto err) {
+        RestManager::RegisterAccount(user, "Secret123", email, "E2E User", ok, err);
+    });
+    const std::string confirmation =
+        CodeFromOutbox(outbox, email, "Your Brindle confirmation code");
+    ASSERT_FALSE(confirmation.empty()) << "no confirmation mail in " << outbox;
+    expectOk("confirm", [&](auto ok, auto err) {
+        RestManager::ConfirmAccount(user, "Secret123", confirmation, ok, err);
+    });
+    SignIn(user, "Secret123");
+    expectOk("change", [&](auto ok, auto err) {
+        RestManager::ChangePassword("Secret123", "Newer456A", ok, err);
+    });
+    SignIn(user, "Newer456A");
+    expectOk("reset", [&](auto ok, auto err) { RestManager::ResetPassword(user, ok, err); });
+    const std::string reset = CodeFromOutbox(outbox, email, "Your Brindle password reset code");
+    ASSERT_FALSE(reset.empty());
+    expectOk("new password", [&](auto ok, auto err) {
+        RestManager::NewPassword(user, "Third789A", reset, ok, err);
+    });
+    SignIn(user, "Third789A");
+    expectOk("remind", [&](auto ok, auto err) { RestManager::RemindUsername(email, ok, err); });
+    const auto account =
+        Fetch<Account>([](auto ok, auto err) { RestManager::GetAccount(ok, err); });
+    EXPECT_EQ(account.username, user);
 }
 
 // With short-lived access tokens, a list operation refreshes and repeats
