@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/TypeRegistry.h"
 
 namespace VantorTech::Utils {
 
@@ -19,6 +20,14 @@ BatteryManager::Status BatteryManager::StateOf(float level) {
     if (level < 0.3f)
         return Status::LOW;
     return Status::FULL;
+}
+
+void BatteryManager::RegisterStatics(Engine::TypeRegistry& types) {
+    types.RegisterStatics("VantorTech.Utils.BatteryManager", [](Engine::FieldVisitor& visitor) {
+        // Read afresh on every visit; a write lands in this copy and is dropped.
+        Status state = GetBatteryState();
+        Engine::Field(visitor, "GetBatteryState", state);
+    });
 }
 
 } // namespace VantorTech::Utils

@@ -4,6 +4,10 @@
 
 #include "platform/engine/Field.h"
 
+namespace Engine {
+class TypeRegistry;
+}
+
 namespace VantorTech::Utils {
 
 // Sorts the device's battery level into three bands.
@@ -16,6 +20,9 @@ public:
     // Above 0.3 and below 0.75: MEDIUM; otherwise below 0.3: LOW; else FULL,
     // so both band edges count as FULL and an unknown level (-1) as LOW.
     static Status StateOf(float level);
+
+    // The state as a read-only static field for the driver and tools.
+    static void RegisterStatics(Engine::TypeRegistry& types);
 };
 
 } // namespace VantorTech::Utils

@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/TypeRegistry.h"
 
 namespace VantorTech::Utils {
 
@@ -19,6 +20,16 @@ InternetConnectionManager::Status InternetConnectionManager::InternetConnectionS
         break;
     }
     return Status::N_A;
+}
+
+void InternetConnectionManager::RegisterStatics(Engine::TypeRegistry& types) {
+    types.RegisterStatics("VantorTech.Utils.InternetConnectionManager",
+                          [](Engine::FieldVisitor& visitor) {
+                              // Read afresh on every visit; a write lands in this copy and is
+                              // dropped.
+                              Status state = InternetConnectionState();
+                              Engine::Field(visitor, "InternetConnectionState", state);
+                          });
 }
 
 } // namespace VantorTech::Utils

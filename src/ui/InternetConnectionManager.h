@@ -4,6 +4,10 @@
 
 #include "platform/engine/Field.h"
 
+namespace Engine {
+class TypeRegistry;
+}
+
 namespace VantorTech::Utils {
 
 // Tells how the device reaches the network: carrier data, a local network
@@ -14,6 +18,9 @@ public:
 
     // From the running app's device; N_A when there is none.
     static Status InternetConnectionState();
+
+    // The state as a read-only static field for the driver and tools.
+    static void RegisterStatics(Engine::TypeRegistry& types);
 };
 
 } // namespace VantorTech::Utils

@@ -3,8 +3,10 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/SceneActions.h"
 #include "ui/AutoRotate.h"
+#include "ui/BatteryManager.h"
 #include "ui/DebugManager.h"
 #include "ui/FadeCanvasGroupUI.h"
+#include "ui/InternetConnectionManager.h"
 #include "ui/LerpAnimation.h"
 #include "ui/LoadingScreenManager.h"
 #include "ui/LocalisationManager.h"
@@ -36,6 +38,8 @@ void UiTypes::Register(Engine::Runtime& runtime) {
     types.RegisterComponent<DebugManager>();
     types.RegisterComponent<TapEvents>();
     types.RegisterComponent<ARFX::AutoRotate>();
+    VantorTech::Utils::BatteryManager::RegisterStatics(types);
+    VantorTech::Utils::InternetConnectionManager::RegisterStatics(types);
 
     // The methods scene files may wire to widget notifications.
     auto& actions = Engine::UI::SceneActions::Of(runtime);

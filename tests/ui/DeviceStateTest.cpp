@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 #include "platform/device/SimulatedDevice.h"
+#include "platform/engine/FieldJsonWriter.h"
 #include "ui/BatteryManager.h"
 #include "ui/InternetConnectionManager.h"
 
@@ -58,6 +59,21 @@ TEST_F(DeviceState, WithoutADeviceNothingIsKnown) {
     EXPECT_EQ(BatteryManager::GetBatteryState(), BatteryManager::Status::LOW);
     EXPECT_EQ(InternetConnectionManager::InternetConnectionState(),
               InternetConnectionManager::Status::N_A);
+}
+
+// What the driver reads as BatteryManager.GetBatteryState and friends.
+TEST_F(DeviceState, TheClassifiersAreReadableAsStatics) {
+    auto read = [this](const char* className) {
+        const auto* statics = runtime.Types().FindStatics(className);
+        EXPECT_NE(statics, nullptr) << className;
+        return statics ? Engine::FieldJsonWriter().Write(*statics) : Engine::Json();
+    };
+    device->SetBatteryLevel(0.5f);
+    device->SetReachability(Platform::NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(read("BatteryManager")["GetBatteryState"], "MEDIUM");
+    EXPECT_EQ(read("InternetConnectionManager")["InternetConnectionState"], "Data");
+    device->SetBatteryLevel(0.1f);
+    EXPECT_EQ(read("VantorTech.Utils.BatteryManager")["GetBatteryState"], "LOW");
 }
 
 } // namespace
