@@ -3,13 +3,17 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/Runtime.h"
 #include "platform/engine/gl/EglHeadlessContext.h"
 #include "platform/engine/gl/GlRenderer.h"
+#include "platform/engine/gl/HeadlessRenderer.h"
 #include "platform/engine/render/Font.h"
 #include "platform/engine/render/GlyphAtlas.h"
 #include "platform/engine/render/NullRenderer.h"
 #include "platform/engine/render/TextLayout.h"
 #include "platform/engine/render/TexturePixels.h"
+#include "platform/engine/theme/ThemeTypes.h"
+#include "platform/engine/ui/UITypes.h"
 
 using namespace Engine;
 
@@ -192,6 +196,54 @@ void BM_GlyphAtlasBuild(benchmark::State& state) {
     state.counters["glyphs"] = static_cast<double>(glyphs);
 }
 BENCHMARK(BM_GlyphAtlasBuild)->Unit(benchmark::kMillisecond);
+
+// A scene of 200 widgets, 100 themed cards with a 50-letter label each (5,000
+// glyphs), on a canvas at the reference resolution; one runtime frame each
+// iteration: update, layout and drawing through the GL renderer.
+std::string CardScene() {
+    std::string label = "Καλημέρα κόσμε, the quick brown fox jumps over it";
+    std::string cards;
+    for (int i = 0; i < 100; ++i) {
+        const int x = (i % 2) * 530 + 10, y = -(i / 2) * 38 - 10;
+        cards += std::string(i ? "," : "") + R"({"name": "Card)" + std::to_string(i) +
+                 R"(", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1],
+             "pivot": [0, 1], "anchoredPosition": [)" +
+                 std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [520, 36]}},
+            {"type": "RoundedImage", "fields": {"color": [1, 1, 1, 1], "cornerRadius": 12}}],
+           "children": [{"name": "Label", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1]}},
+            {"type": "Text", "fields": {"text": ")" +
+                 label + R"(", "fontSize": 18, "horizontalOverflow": "Overflow"}}]}]})";
+    }
+    return R"({"objects": [{"name": "Canvas", "components": [{"type": "RectTransform"},
+        {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920]}}],
+        "children": [)" +
+           cards + "]}]}";
+}
+
+void BM_UiFrame_200Widgets5000Glyphs(benchmark::State& state) {
+    Runtime runtime;
+    runtime.GetLog().ClearSinks();
+    runtime.GetResources().SetRoot(std::string(BRINDLE_SOURCE_DIR) + "/resources");
+    Renderer& renderer = InstallHeadlessRenderer(runtime, 540, 960, true);
+    if (renderer.Name() != "gl") {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    UI::RegisterUITypes(runtime.Types());
+    UI::RegisterThemeTypes(runtime.Types());
+    runtime.LoadSceneFromText("cards", CardScene());
+    runtime.StepFrames(3);
+    if (!runtime.Find("/Canvas/Card99")) {
+        state.SkipWithError("the card scene did not load");
+        return;
+    }
+    for (auto _ : state)
+        runtime.Step();
+    state.counters["commands"] = static_cast<double>(renderer.LastFrame().Size());
+}
+BENCHMARK(BM_UiFrame_200Widgets5000Glyphs)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

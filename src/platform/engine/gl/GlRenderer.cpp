@@ -494,12 +494,24 @@ void GlRenderer::DrawList2D(const DrawList& list, const Surface& surface, glm::v
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::SetBatchState(unsigned texture) {
-    bool sameClip = !m_Batches.empty() && std::equal(std::begin(m_Scissor), std::end(m_Scissor),
-                                                     m_Batches.back().scissor);
-    if (sameClip) {
+void GlRenderer::SetBatchState(unsigned texture, const ScreenRect& rect) {
+    // A quad wholly inside the current clip needs no clipping at all. Batches
+    // of such quads draw unclipped ("free"), so clip changes between them do
+    // not split the batch: a list of cards, each clipping its own label, stays
+    // one draw call.
+    const int x0 = static_cast<int>(std::floor(rect.x));
+    const int x1 = static_cast<int>(std::ceil(rect.Right()));
+    const int y0 = m_Surface.height - static_cast<int>(std::ceil(rect.Bottom()));
+    const int y1 = m_Surface.height - static_cast<int>(std::floor(rect.y));
+    auto holds = [&](const int* s) {
+        return s[0] <= x0 && s[1] <= y0 && s[0] + s[2] >= x1 && s[1] + s[3] >= y1;
+    };
+    const bool inside = holds(m_Scissor);
+    if (!m_Batches.empty()) {
         Batch& last = m_Batches.back();
-        if (texture == 0 || last.texture == 0 || last.texture == texture) {
+        const bool sameClip = std::equal(std::begin(m_Scissor), std::end(m_Scissor), last.scissor);
+        const bool fits = last.free ? inside : (sameClip || (inside && holds(last.scissor)));
+        if (fits && (texture == 0 || last.texture == 0 || last.texture == texture)) {
             if (last.texture == 0)
                 last.texture = texture;
             return;
@@ -507,7 +519,13 @@ void GlRenderer::SetBatchState(unsigned texture) {
     }
     Batch batch;
     batch.texture = texture;
-    std::copy(std::begin(m_Scissor), std::end(m_Scissor), batch.scissor);
+    batch.free = inside;
+    if (inside) {
+        const int full[4] = {0, 0, m_Surface.width, m_Surface.height};
+        std::copy(std::begin(full), std::end(full), batch.scissor);
+    } else {
+        std::copy(std::begin(m_Scissor), std::end(m_Scissor), batch.scissor);
+    }
     batch.firstIndex = m_Indices.size();
     m_Batches.push_back(batch);
 }
@@ -515,7 +533,7 @@ void GlRenderer::SetBatchState(unsigned texture) {
 void GlRenderer::PushQuad(const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax,
                           glm::vec4 colour, unsigned texture, float mode, float radius,
                           float border) {
-    SetBatchState(texture);
+    SetBatchState(texture, rect);
     auto base = static_cast<std::uint32_t>(m_Vertices.size());
     float halfW = rect.width * 0.5f, halfH = rect.height * 0.5f;
     const float xs[2] = {rect.x, rect.Right()};

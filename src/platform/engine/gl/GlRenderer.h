@@ -57,6 +57,7 @@ private:
         int scissor[4]{0, 0, 0, 0};
         std::size_t firstIndex{0};
         std::size_t indexCount{0};
+        bool free{false}; // every quad lies inside its own clip: drawn unclipped
     };
     struct CachedTexture {
         unsigned name{0};
@@ -81,7 +82,7 @@ private:
     void DrawList2D(const DrawList& list, const Surface& surface, glm::vec4 clear);
     void PushQuad(const ScreenRect& rect, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 colour,
                   unsigned texture, float mode, float radius = 0, float border = 0);
-    void SetBatchState(unsigned texture);
+    void SetBatchState(unsigned texture, const ScreenRect& rect);
     void Flush();
     void DrawText(const DrawList::Command& command, glm::vec4 colour);
     void DrawScene(const RenderScene& scene, const ScreenRect& viewport);

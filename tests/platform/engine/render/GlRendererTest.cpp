@@ -96,6 +96,32 @@ TEST_F(GlRendererTest, NestedClipsIntersectAndPopRestoresTheOuterClip) {
     EXPECT_EQ(image.At(310, 230), glm::u8vec4(255, 255, 0, 255)); // after the pops: unclipped
 }
 
+TEST_F(GlRendererTest, ClipsThatCutNothingDoNotSplitTheBatchButClipsThatCutDo) {
+    RgbaImage image = Draw([](DrawList& list) {
+        for (int i = 0; i < 20; ++i) {
+            const ScreenRect card{10.0f + 15.0f * i, 10, 12, 40};
+            list.PushClip(card);
+            list.AddRoundedRect(card, 4, {1, 1, 1, 1});
+            list.PopClip();
+        }
+    });
+    EXPECT_EQ(m_Renderer->LastDrawCalls(), 1);
+    EXPECT_EQ(image.At(16, 30), glm::u8vec4(255, 255, 255, 255));
+    EXPECT_EQ(image.At(23, 30), Black); // the gap between two cards
+
+    image = Draw([](DrawList& list) {
+        list.AddQuad({0, 0, 20, 20}, {1, 0, 0, 1});
+        list.PushClip({100, 100, 20, 20});
+        list.AddQuad({90, 90, 40, 40}, {0, 1, 0, 1}); // larger than its clip
+        list.PopClip();
+        list.AddQuad({200, 200, 20, 20}, {0, 0, 1, 1});
+    });
+    EXPECT_EQ(m_Renderer->LastDrawCalls(), 3);
+    EXPECT_EQ(image.At(95, 95), Black);
+    EXPECT_EQ(image.At(110, 110), glm::u8vec4(0, 255, 0, 255));
+    EXPECT_EQ(image.At(210, 210), glm::u8vec4(0, 0, 255, 255));
+}
+
 TEST_F(GlRendererTest, OpacityMultipliesDownTheStack) {
     RgbaImage image = Draw([](DrawList& list) {
         list.PushOpacity(0.5f);
