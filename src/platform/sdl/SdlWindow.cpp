@@ -15,6 +15,10 @@ SdlWindow::~SdlWindow() {
 
 std::shared_ptr<SdlWindow> SdlWindow::Create(const Config& config, std::string* error) {
     std::shared_ptr<SdlWindow> window(new SdlWindow());
+    SDL_SetHint(SDL_HINT_APP_NAME, config.title.c_str());
+    // The input method draws its own candidate and composition window; the
+    // composition text still reaches Engine::Input for fields that show it.
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = std::string("SDL video: ") + SDL_GetError();
