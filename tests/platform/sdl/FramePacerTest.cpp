@@ -12,6 +12,8 @@ struct PeriodCase {
     bool vsync;
     int refresh;
     double period;
+
+    friend void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FramePacerPeriodTest : public ::testing::TestWithParam<PeriodCase> {};

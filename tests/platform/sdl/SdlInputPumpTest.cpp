@@ -152,6 +152,8 @@ struct KeyCase {
     const char* name;
     SDL_Keycode code;
     Key key;
+
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SdlKeyTest : public SdlInputPumpTest, public ::testing::WithParamInterface<KeyCase> {};

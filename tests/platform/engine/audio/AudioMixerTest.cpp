@@ -129,6 +129,8 @@ struct ResampleCase {
     std::vector<float> clip;
     int outChannels;
     std::vector<float> expected; // out frames at 48 kHz
+
+    friend void PrintTo(const ResampleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AudioResampleTest : public AudioMixerTest,
