@@ -162,6 +162,35 @@ void InputField::SelectAll() {
     m_Buffer.SelectAll();
 }
 
+void InputField::OnPointerDown(PointerEventData& data) {
+    Selectable::OnPointerDown(data);
+    if (data.button != 0 || !m_Focused || m_FocusFrame == GetRuntime().GetTime().FrameCount())
+        return;
+    Sync();
+    m_Buffer.SetCaret(IndexAt(data.position.x));
+    m_BlinkStart = GetRuntime().GetTime().UnscaledNow();
+}
+
+std::size_t InputField::IndexAt(float screenX) const {
+    Text* label = textComponent.Get();
+    if (!label)
+        return m_Buffer.CodePoints().size();
+    auto* rt = dynamic_cast<RectTransform*>(&label->GetTransform());
+    if (!rt)
+        return m_Buffer.CodePoints().size();
+    const float x = screenX - rt->screenRect.x;
+    std::size_t best = 0;
+    float bestDistance = -1;
+    for (std::size_t i = 0; i <= m_Buffer.CodePoints().size(); ++i) {
+        float d = std::abs(InputCaret::CaretX(*label, rt->screenRect, rt->canvasScale, i) - x);
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 void InputField::OnPointerClick(PointerEventData&) {
     // Focus came with the press; the click needs nothing more.
 }
@@ -173,6 +202,7 @@ void InputField::OnSelect() {
     m_Focused = true;
     m_TextAtFocus = m_Text;
     m_BlinkStart = GetRuntime().GetTime().UnscaledNow();
+    m_FocusFrame = GetRuntime().GetTime().FrameCount();
     EnsureCaret();
     if (onFocusSelectAll)
         m_Buffer.SelectAll();

@@ -69,6 +69,9 @@ public:
     // after a focus or an edit).
     bool CaretVisible(double now) const;
 
+    // A press on a field that already has focus puts the caret at the
+    // pointer; the press that focuses it keeps the focus selection.
+    void OnPointerDown(PointerEventData& data) override;
     void OnPointerClick(PointerEventData& data) override;
     void OnSelect() override;
     void OnDeselect() override;
@@ -88,6 +91,8 @@ private:
     bool Editable() const;
     // The caret graphic on the label, made on first focus.
     void EnsureCaret();
+    // The code point index nearest to a screen x over the label.
+    std::size_t IndexAt(float screenX) const;
 
     std::string m_Text;
     std::string m_SyncedText;
@@ -95,6 +100,7 @@ private:
     TextEditBuffer m_Buffer;
     bool m_Focused{false};
     double m_BlinkStart{0};
+    long m_FocusFrame{-1};
     Ref<InputCaret> m_Caret{};
 };
 

@@ -366,6 +366,25 @@ TEST(InputField, TextWrittenAsAFieldIsTakenUp) {
     EXPECT_TRUE(s.changes.empty());
 }
 
+TEST(InputField, SecondPressPutsTheCaretAtThePointer) {
+    Scene s;
+    s.label.alignment = BoxAlignment::MiddleLeft;
+    s.field.SetText("abcdef");
+    s.rig.Settle();
+    s.Focus(); // the focusing press keeps the whole text selected
+    EXPECT_EQ(s.field.SelectionAnchor(), 0);
+    EXPECT_EQ(s.field.CaretPosition(), 6);
+    // Between the third and fourth letters, by the label's own glyphs.
+    const ScreenRect& box = UiRig::Rect(s.label.GetGameObject()).screenRect;
+    const float x3 = InputCaret::CaretX(s.label, box, 1.0f, 3);
+    ASSERT_GT(x3, InputCaret::CaretX(s.label, box, 1.0f, 2)) << "no font to lay the text out";
+    s.rig.Tap({box.x + x3 + 1, box.y + box.height / 2});
+    EXPECT_EQ(s.field.CaretPosition(), 3);
+    EXPECT_EQ(s.field.SelectionAnchor(), 3);
+    s.rig.TypeText("X");
+    EXPECT_EQ(s.field.GetText(), "abcXdef");
+}
+
 TEST(InputField, TabMovesFocusAlongTheInteractableFields) {
     Scene s;
     auto& second = s.rig.MakeBox(s.canvas, "Second", 100, 300, 600, 100);
