@@ -76,7 +76,13 @@ public:
         auto it = m_Tables.find(Key(id, typeid(T)));
         return it == m_Tables.end() ? 0 : it->second.size();
     }
-    void Clear() { m_Tables.clear(); }
+    // Removes every handler; a post under way skips those it has not reached.
+    void Clear() {
+        for (auto& [key, table] : m_Tables)
+            for (auto& entry : table)
+                *entry.removed = true;
+        m_Tables.clear();
+    }
 
 private:
     using TableKey = std::pair<int, std::type_index>;

@@ -158,6 +158,13 @@ bool GameObject::SurvivesSceneChange() const {
     return SceneHandle() == Runtime::SurvivorScene;
 }
 
+bool GameObject::IsDestroyRequested() const {
+    for (const GameObject* o = this; o; o = o->m_Parent)
+        if (o->m_DestroyRequested)
+            return true;
+    return false;
+}
+
 bool GameObject::IsStaged() const {
     return m_Parent ? m_Parent->IsStaged() : m_Staged;
 }

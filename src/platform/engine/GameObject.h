@@ -99,7 +99,9 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
 
-    bool IsDestroyRequested() const { return m_DestroyRequested; }
+    // Destroy was called on it or on one of its parents: lookups skip it from
+    // then on, although it lives until the end of the frame.
+    bool IsDestroyRequested() const;
     // Being built (scene load, Instantiate): no hooks run until it is placed.
     bool IsStaged() const;
 

@@ -34,6 +34,9 @@ struct CopyPass {
                     made = &copy->GetTransform();
             } else {
                 made = AddLike(*copy, *component);
+                // Staged, so this runs no hooks; they come when the copy is placed.
+                if (made)
+                    made->SetEnabled(component->Enabled());
             }
             if (!made)
                 continue;

@@ -1,5 +1,7 @@
 #include "platform/engine/Routine.h"
 
+#include <exception>
+
 namespace Engine {
 
 namespace {
@@ -16,14 +18,27 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle handle) noex
         return promise.continuation;
     }
     if (promise.runner)
-        promise.runner->MarkFinished();
+        promise.runner->MarkEnded();
     return std::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {
     // A throwing routine ends as aborted rather than taking the frame loop down.
-    if (runner)
-        runner->MarkFailed();
+    if (!runner)
+        return;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        runner->MarkFailed(e.what());
+    } catch (...) {
+        runner->MarkFailed("an exception that is not a std::exception");
+    }
+}
+
+void RoutineRunner::MarkFailed(std::string message) {
+    if (!m_Failed)
+        m_FailureMessage = std::move(message);
+    m_Failed = true;
 }
 
 std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noexcept {
@@ -59,7 +74,7 @@ RoutineRunner::RoutineRunner(Routine::Handle root) : m_Root(root), m_Leaf(root) 
     if (m_Root)
         m_Root.promise().runner = this;
     else
-        m_State = RoutineState::Finished;
+        SetState(RoutineState::Finished);
 }
 
 RoutineRunner::~RoutineRunner() {
@@ -78,14 +93,14 @@ void RoutineRunner::DestroyFrame() {
 }
 
 void RoutineRunner::Abort() {
-    if (m_State == RoutineState::Running)
-        m_State = RoutineState::Aborted;
+    if (IsRunning())
+        SetState(RoutineState::Aborted);
     if (!m_Resuming)
         DestroyFrame();
 }
 
 void RoutineRunner::Tick(RoutineStage stage, const RoutineClock& clock) {
-    if (m_State != RoutineState::Running || m_Resuming || !Due(stage, clock))
+    if (!IsRunning() || m_Resuming || !Due(stage, clock))
         return;
     Resume(clock);
 }
@@ -113,7 +128,7 @@ bool RoutineRunner::Due(RoutineStage stage, const RoutineClock& clock) const {
 }
 
 void RoutineRunner::Resume(const RoutineClock& clock) {
-    if (!m_Leaf || m_State != RoutineState::Running)
+    if (!m_Leaf || !IsRunning())
         return;
     m_Clock = clock;
     m_Wait = WaitKind::None;
@@ -122,9 +137,9 @@ void RoutineRunner::Resume(const RoutineClock& clock) {
     m_Resuming = true;
     m_Leaf.resume();
     m_Resuming = false;
-    if (m_Failed && m_State == RoutineState::Running)
-        m_State = RoutineState::Aborted;
-    if (m_State != RoutineState::Running)
+    if (m_Failed && IsRunning())
+        SetState(RoutineState::Aborted);
+    if (!IsRunning())
         DestroyFrame();
 }
 

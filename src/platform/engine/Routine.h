@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace Engine {
@@ -86,13 +87,15 @@ public:
     // Starts the routine: it runs at once up to its first wait.
     static std::shared_ptr<RoutineRunner> Start(Routine routine, const RoutineClock& clock);
 
+    // A runner that has not run yet; Begin runs it up to its first wait.
     explicit RoutineRunner(Routine::Handle root);
+    void Begin(const RoutineClock& clock) { Resume(clock); }
     RoutineRunner(const RoutineRunner&) = delete;
     RoutineRunner& operator=(const RoutineRunner&) = delete;
     ~RoutineRunner();
 
-    RoutineState State() const { return m_State; }
-    bool IsRunning() const { return m_State == RoutineState::Running; }
+    RoutineState State() const { return *m_Outcome; }
+    bool IsRunning() const { return *m_Outcome == RoutineState::Running; }
 
     // Resumes the routine if its wait is over at this stage and clock.
     void Tick(RoutineStage stage, const RoutineClock& clock);
@@ -105,21 +108,29 @@ public:
     void SetUntilWait(std::function<bool()> predicate, std::coroutine_handle<> leaf);
     void SetOtherWait(std::shared_ptr<RoutineRunner> other, std::coroutine_handle<> leaf);
     void SetLeaf(std::coroutine_handle<> leaf) { m_Leaf = leaf; }
-    void MarkFinished() { m_State = RoutineState::Finished; }
-    void MarkFailed() { m_Failed = true; }
+    // The routine ran to its end: finished, or aborted if it threw on the way.
+    void MarkEnded() { SetState(m_Failed ? RoutineState::Aborted : RoutineState::Finished); }
+    void MarkFailed(std::string message);
     bool Failed() const { return m_Failed; }
+    // What the exception that ended the routine said.
+    const std::string& FailureMessage() const { return m_FailureMessage; }
     const RoutineClock& Clock() const { return m_Clock; }
+    // Shared with the handles, so they still tell finished from aborted once
+    // the runner is gone.
+    std::shared_ptr<const RoutineState> Outcome() const { return m_Outcome; }
 
 private:
     bool Due(RoutineStage stage, const RoutineClock& clock) const;
     void Resume(const RoutineClock& clock);
     void DestroyFrame();
+    void SetState(RoutineState state) { *m_Outcome = state; }
 
     Routine::Handle m_Root;
     std::coroutine_handle<> m_Leaf;
-    RoutineState m_State{RoutineState::Running};
+    std::shared_ptr<RoutineState> m_Outcome{std::make_shared<RoutineState>(RoutineState::Running)};
     bool m_Resuming{false};
     bool m_Failed{false};
+    std::string m_FailureMessage;
     RoutineClock m_Clock;
     WaitKind m_Wait{WaitKind::None};
     long m_WaitFrame{0};
@@ -128,27 +139,28 @@ private:
     std::shared_ptr<RoutineRunner> m_Other;
 };
 
-// A weak view of a started routine, returned by Component::StartRoutine.
+// A weak view of a started routine, returned by Component::StartRoutine. It
+// keeps reading Finished or Aborted after the routine has gone.
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::weak_ptr<RoutineRunner> runner) : m_Runner(std::move(runner)) {}
+    explicit RoutineHandle(const std::shared_ptr<RoutineRunner>& runner)
+        : m_Runner(runner), m_Outcome(runner ? runner->Outcome() : nullptr) {}
 
-    bool IsRunning() const {
-        auto runner = m_Runner.lock();
-        return runner && runner->IsRunning();
-    }
-    // Finished, or aborted; an empty handle reads Aborted.
-    RoutineState State() const {
-        auto runner = m_Runner.lock();
-        return runner ? runner->State() : RoutineState::Aborted;
-    }
+    bool IsRunning() const { return State() == RoutineState::Running; }
+    // An empty handle reads Aborted.
+    RoutineState State() const { return m_Outcome ? *m_Outcome : RoutineState::Aborted; }
+    // True while the runner exists (running, or ended in this frame).
     explicit operator bool() const { return !m_Runner.expired(); }
     std::shared_ptr<RoutineRunner> Lock() const { return m_Runner.lock(); }
-    void Reset() { m_Runner.reset(); }
+    void Reset() {
+        m_Runner.reset();
+        m_Outcome.reset();
+    }
 
+    // Handles of the same started routine are equal; so are empty ones.
     friend bool operator==(const RoutineHandle& a, const RoutineHandle& b) {
-        return a.m_Runner.lock() == b.m_Runner.lock();
+        return a.m_Outcome == b.m_Outcome;
     }
 
     struct Awaiter {
@@ -162,6 +174,7 @@ public:
 
 private:
     std::weak_ptr<RoutineRunner> m_Runner;
+    std::shared_ptr<const RoutineState> m_Outcome;
 };
 
 // --- waits ---

@@ -215,9 +215,29 @@ void Runtime::RoutineStage(Engine::RoutineStage stage) {
     // waits begin in this frame, so only end-of-frame waits can resume.
     for (std::size_t i = 0; i < m_Routines.size(); ++i) {
         auto runner = m_Routines[i].runner;
+        const Component* owner = m_Routines[i].owner;
+        // A running routine's owner is alive: tearing a component down stops
+        // its routines. One whose destroy is pending does not resume again.
+        if (!runner->IsRunning() || Doomed(*owner))
+            continue;
         runner->Tick(stage, clock);
+        ReportFailure(*runner, *owner);
     }
     std::erase_if(m_Routines, [](const RoutineEntry& e) { return !e.runner->IsRunning(); });
+}
+
+void Runtime::ReportFailure(const RoutineRunner& runner, const Component& owner) {
+    if (runner.Failed() && !runner.IsRunning())
+        m_Log.Error("Routine of '" + owner.Name() + "' (" + owner.TypeName() +
+                    ") stopped by an exception: " + runner.FailureMessage());
+}
+
+bool Runtime::Doomed(const Object& object) {
+    if (const auto* c = dynamic_cast<const Component*>(&object))
+        return c->m_DestroyRequested || c->m_Dying || c->GetGameObject().IsDestroyRequested();
+    if (const auto* go = dynamic_cast<const GameObject*>(&object))
+        return go->IsDestroyRequested();
+    return false;
 }
 
 void Runtime::DelayedCallStage() {
@@ -226,7 +246,8 @@ void Runtime::DelayedCallStage() {
     long frame = m_Time.FrameCount();
     std::vector<DelayedCallId> due;
     for (const auto& call : m_DelayedCalls)
-        if (call.frame < frame && (call.realtime ? unscaledNow : now) + 1e-6 >= call.due)
+        if (call.frame < frame && (call.realtime ? unscaledNow : now) + 1e-6 >= call.due &&
+            !(call.owner && Doomed(*call.owner)))
             due.push_back(call.id);
     for (auto id : due) {
         auto it = std::find_if(m_DelayedCalls.begin(), m_DelayedCalls.end(),
@@ -235,8 +256,8 @@ void Runtime::DelayedCallStage() {
             continue; // cancelled by an earlier call
         DelayedCall call = std::move(*it);
         m_DelayedCalls.erase(it);
-        if (call.hasOwner && !call.owner)
-            continue;
+        if (call.hasOwner && (!call.owner || Doomed(*call.owner)))
+            continue; // gone, or going at the end of this frame
         call.call();
     }
 }
@@ -530,17 +551,18 @@ void Runtime::ActivateScene(SceneLoadOperation& op) {
 // ---------------------------------------------------------------- routines
 
 RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
-    if (owner.m_Dying || owner.m_DestroyRequested || !owner.GetGameObject().ActiveInHierarchy()) {
+    if (Doomed(owner) || !owner.GetGameObject().ActiveInHierarchy()) {
         m_Log.Warning("Routine couldn't be started because '" + owner.Name() + "' is inactive");
         return {};
     }
-    auto runner = RoutineRunner::Start(std::move(routine), Clock());
-    RoutineHandle handle(runner);
-    if (runner->IsRunning())
-        m_Routines.push_back(RoutineEntry{&owner, std::move(runner)});
-    else
-        handle = RoutineHandle(); // finished at once
-    return handle;
+    // Registered before its first step, so that stopping the owner's routines
+    // from inside that step stops this one too.
+    auto runner = std::make_shared<RoutineRunner>(routine.Release());
+    m_Routines.push_back(RoutineEntry{&owner, runner});
+    runner->Begin(Clock());
+    ReportFailure(*runner, owner);
+    // A routine that ended at once leaves a handle that reads its outcome.
+    return RoutineHandle(runner);
 }
 
 void Runtime::StopRoutine(Component& owner, const RoutineHandle& handle) {

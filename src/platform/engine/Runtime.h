@@ -175,6 +175,10 @@ private:
     void RenderStage();
     void DestroyStage();
 
+    // Destroy was requested for it (or its object, or a parent).
+    static bool Doomed(const Object& object);
+    void ReportFailure(const RoutineRunner& runner, const Component& owner);
+
     bool BuildScene(SceneLoadOperation& op);
     void ActivateScene(SceneLoadOperation& op);
     void DestroyNow(GameObject& object);

@@ -1,6 +1,7 @@
 #include "platform/engine/SceneLoader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/FieldJsonReader.h"
 #include "platform/engine/GameObject.h"
@@ -10,6 +11,8 @@
 namespace Engine {
 
 namespace {
+
+constexpr int MaxDepth = 128;
 
 struct PendingFields {
     Component* component;
@@ -27,14 +30,14 @@ public:
             return Fail("", "a scene file is a JSON object");
         for (const auto& [key, value] : document.items())
             if (key != "objects")
-                return Fail("/" + key, "unknown key '" + key + "'");
+                return Fail(JsonPointerAppend("", key), "unknown key '" + key + "'");
         auto objects = document.find("objects");
         if (objects == document.end())
             return true; // an empty scene
         if (!objects->is_array())
             return Fail("/objects", "expected an array of objects");
         for (std::size_t i = 0; i < objects->size(); ++i) {
-            auto root = BuildObject((*objects)[i], "/objects/" + std::to_string(i));
+            auto root = BuildObject((*objects)[i], "/objects/" + std::to_string(i), 1);
             if (!root)
                 return false;
             m_Roots.push_back(std::move(root));
@@ -51,16 +54,22 @@ private:
         return false;
     }
 
-    std::unique_ptr<GameObject> BuildObject(const Json& json, const std::string& path) {
+    std::unique_ptr<GameObject> BuildObject(const Json& json, const std::string& path, int depth) {
         if (!json.is_object()) {
             Fail(path, "expected an object");
+            return nullptr;
+        }
+        // Deeper trees than any screen needs would only exhaust the stack of
+        // the walks over the hierarchy.
+        if (depth > MaxDepth) {
+            Fail(path, "objects nested deeper than " + std::to_string(MaxDepth) + " levels");
             return nullptr;
         }
         static const char* const keys[] = {"name",       "active",  "layer", "dontDestroyOnLoad",
                                            "components", "children"};
         for (const auto& [key, value] : json.items())
             if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
-                Fail(path + "/" + key, "unknown key '" + key + "'");
+                Fail(JsonPointerAppend(path, key), "unknown key '" + key + "'");
                 return nullptr;
             }
         auto name = json.find("name");
@@ -69,7 +78,7 @@ private:
             return nullptr;
         }
         auto object = m_Runtime.CreateStaged(name->get<std::string>());
-        if (!ReadFlags(json, path, *object))
+        if (!ReadFlags(json, path, *object, depth == 1))
             return nullptr;
         if (!BuildComponents(json, path, *object))
             return nullptr;
@@ -79,7 +88,8 @@ private:
                 return nullptr;
             }
             for (std::size_t i = 0; i < children->size(); ++i) {
-                auto child = BuildObject((*children)[i], path + "/children/" + std::to_string(i));
+                auto child =
+                    BuildObject((*children)[i], path + "/children/" + std::to_string(i), depth + 1);
                 if (!child)
                     return nullptr;
                 Runtime::AttachStaged(*object, std::move(child));
@@ -88,20 +98,25 @@ private:
         return object;
     }
 
-    bool ReadFlags(const Json& json, const std::string& path, GameObject& object) {
+    bool ReadFlags(const Json& json, const std::string& path, GameObject& object, bool isRoot) {
         if (auto active = json.find("active"); active != json.end()) {
             if (!active->is_boolean())
                 return Fail(path + "/active", "expected true or false");
             object.SetActive(active->get<bool>());
         }
         if (auto layer = json.find("layer"); layer != json.end()) {
-            if (!layer->is_number_integer())
-                return Fail(path + "/layer", "expected an integer");
+            if (!layer->is_number_integer() || layer->get<std::int64_t>() < 0 ||
+                layer->get<std::int64_t>() > 31)
+                return Fail(path + "/layer", "expected an integer from 0 to 31");
             object.SetLayer(layer->get<int>());
         }
         if (auto keep = json.find("dontDestroyOnLoad"); keep != json.end()) {
             if (!keep->is_boolean())
                 return Fail(path + "/dontDestroyOnLoad", "expected true or false");
+            // The flag belongs to a whole tree; on a child it would say nothing.
+            if (keep->get<bool>() && !isRoot)
+                return Fail(path + "/dontDestroyOnLoad",
+                            "only a root object can survive scene changes");
             if (keep->get<bool>())
                 DontDestroyOnLoad(object);
         }
@@ -114,6 +129,7 @@ private:
             return true;
         if (!components->is_array())
             return Fail(path + "/components", "expected an array of components");
+        bool placed = false;
         for (std::size_t i = 0; i < components->size(); ++i) {
             const Json& entry = (*components)[i];
             std::string at = path + "/components/" + std::to_string(i);
@@ -121,11 +137,11 @@ private:
                 return Fail(at, "expected an object");
             for (const auto& [key, value] : entry.items())
                 if (key != "type" && key != "fields" && key != "enabled")
-                    return Fail(at + "/" + key, "unknown key '" + key + "'");
+                    return Fail(JsonPointerAppend(at, key), "unknown key '" + key + "'");
             auto type = entry.find("type");
             if (type == entry.end() || !type->is_string())
                 return Fail(at + "/type", "every component needs a type");
-            Component* component = AddComponent(object, type->get<std::string>(), at);
+            Component* component = AddComponent(object, type->get<std::string>(), at, placed);
             if (!component)
                 return false;
             if (auto enabled = entry.find("enabled"); enabled != entry.end()) {
@@ -139,11 +155,18 @@ private:
         return true;
     }
 
-    Component* AddComponent(GameObject& object, const std::string& type, const std::string& at) {
-        if (type == "Transform" || type == "Engine.Transform")
-            return &object.GetTransform();
-        if (type == "RectTransform" || type == "Engine.RectTransform")
-            return &object.UseRectTransform();
+    Component* AddComponent(GameObject& object, const std::string& type, const std::string& at,
+                            bool& placed) {
+        bool rect = type == "RectTransform" || type == "Engine.RectTransform";
+        if (rect || type == "Transform" || type == "Engine.Transform") {
+            // A RectTransform replaces the Transform, whose pending fields
+            // would then point at a deleted component.
+            if (std::exchange(placed, true)) {
+                Fail(at + "/type", "a second Transform or RectTransform; an object has one");
+                return nullptr;
+            }
+            return rect ? &object.UseRectTransform() : &object.GetTransform();
+        }
         std::string why;
         if (!m_Runtime.Types().FindComponent(type, &why)) {
             Fail(at + "/type", why);
@@ -250,9 +273,17 @@ private:
 
 bool SceneLoader::Build(Runtime& runtime, const std::string& text, const std::string& file,
                         std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) {
-    Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        error = file + ": not valid JSON";
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::exception& e) {
+        // The library's text says where ("at line 3, column 14"); its own
+        // prefix ("[json.exception.parse_error.101] ") says nothing to an author.
+        std::string what = e.what();
+        if (auto close = what.find("] ");
+            what.rfind("[json.", 0) == 0 && close != std::string::npos)
+            what.erase(0, close + 2);
+        error = file + ": not valid JSON: " + what;
         return false;
     }
     Builder builder(runtime, roots);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,23 @@ bool WriteAll(int fd, const std::string& data) {
         written += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// An integer that fits an int; unsigned numbers are checked apart, since read
+// as signed the largest ones would wrap into range.
+std::optional<int> AsInt(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            return static_cast<int>(number);
+        return std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        auto number = value.get<std::int64_t>();
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            return static_cast<int>(number);
+    }
+    return std::nullopt;
 }
 
 void SyncDirectory(const std::filesystem::path& dir) {
@@ -65,10 +83,8 @@ void FilePreferences::Load() {
             for (const auto& [key, value] : json.items()) {
                 if (value.is_string())
                     m_Values[key] = value.get<std::string>();
-                else if (value.is_number_integer() &&
-                         value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                         value.get<std::int64_t>() <= std::numeric_limits<int>::max())
-                    m_Values[key] = value.get<int>();
+                else if (auto number = AsInt(value))
+                    m_Values[key] = *number;
                 else
                     problem =
                         "holds a value that is neither text nor an integer (key '" + key + "')";

@@ -19,6 +19,7 @@ protected:
         runtime.GetLog().ClearSinks();
         runtime.GetLog().AddSink(log);
         runtime.Types().RegisterComponent<Probe>("EngineTests.Probe");
+        runtime.Types().RegisterComponent<Witness>("EngineTests.Witness");
         runtime.GetTime().SetFixedDelta(1.0f / 60.0f);
     }
 

@@ -92,4 +92,14 @@ private:
     }
 };
 
+// A probe whose Awake writes what its references point at, to show that they
+// are set before any hook of its scene or copy runs.
+class Witness final : public Probe {
+public:
+    void Awake() override {
+        Record("Awake peer=" + (m_Peer ? m_Peer->m_Tag : std::string("none")) +
+               " object=" + (m_Object ? m_Object->Name() : std::string("none")));
+    }
+};
+
 } // namespace EngineTests
