@@ -8,6 +8,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/LayoutElement.h"
+#include "platform/engine/ui/Utf8.h"
 
 namespace Engine::UI {
 
@@ -109,13 +110,24 @@ std::string InputField::DisplayText() const {
 }
 
 void InputField::UpdateLabel() {
+    const std::string& composing = GetRuntime().GetInput().CompositionString();
+    const bool composition = m_Focused && !composing.empty() && !m_Buffer.Masked() && Editable();
     if (Text* label = textComponent.Get()) {
         // Typed text is shown as typed: tags in it are not markup.
         label->richText = false;
-        label->SetText(DisplayText());
+        if (composition) {
+            // The input method's unfinished text shows in place of the
+            // selection until it commits; the field's text is unchanged.
+            const std::u32string& text = m_Buffer.CodePoints();
+            label->SetText(Utf8::Encode(text.substr(0, m_Buffer.SelectionStart())) + composing +
+                           Utf8::Encode(text.substr(m_Buffer.SelectionEnd())));
+        } else {
+            label->SetText(DisplayText());
+        }
     }
-    if (Graphic* hint = placeholder.Get(); hint && hint->Enabled() != m_Text.empty())
-        hint->SetEnabled(m_Text.empty());
+    const bool empty = m_Text.empty() && !composition;
+    if (Graphic* hint = placeholder.Get(); hint && hint->Enabled() != empty)
+        hint->SetEnabled(empty);
 }
 
 bool InputField::Editable() const {

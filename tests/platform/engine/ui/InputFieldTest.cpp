@@ -385,6 +385,30 @@ TEST(InputField, SecondPressPutsTheCaretAtThePointer) {
     EXPECT_EQ(s.field.GetText(), "abcXdef");
 }
 
+TEST(InputField, ShowsTheInputMethodsUnfinishedTextUntilItCommits) {
+    Scene s;
+    s.field.SetText("ab");
+    s.Focus();
+    s.rig.PressKey(Key::End);
+    s.changes.clear();
+    s.rig.Input().SetCompositionString("\xCE\xB1"); // an unfinished alpha
+    s.rig.Settle(1);
+    EXPECT_EQ(s.label.text, "ab\xCE\xB1");
+    EXPECT_EQ(s.field.GetText(), "ab");
+    EXPECT_TRUE(s.changes.empty());
+    s.rig.Input().SetCompositionString({});
+    s.rig.TypeText("\xCE\xAC"); // committed as another letter
+    s.rig.Settle(1);
+    EXPECT_EQ(s.label.text, "ab\xCE\xAC");
+    EXPECT_EQ(s.changes, (Texts{"ab\xCE\xAC"}));
+    // Not while the field is not focused.
+    s.TapAway();
+    s.rig.Input().SetCompositionString("zz");
+    s.rig.Settle(1);
+    EXPECT_EQ(s.label.text, "ab\xCE\xAC");
+    s.rig.Input().SetCompositionString({});
+}
+
 TEST(InputField, TabMovesFocusAlongTheInteractableFields) {
     Scene s;
     auto& second = s.rig.MakeBox(s.canvas, "Second", 100, 300, 600, 100);
