@@ -6,20 +6,22 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$(pwd)"
-jobs="${BRINDLE_JOBS:-$(nproc)}"
+# Parallel compile jobs: at most 4 unless asked, so a shared machine keeps its memory.
+jobs="${BRINDLE_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}"
+build="${BRINDLE_BUILD_DIR:-$root/build/default}"
 
 bash scripts/install-deps.sh
 
-cmake --preset default >/dev/null
+cmake --preset default -B "$build" >/dev/null
 targets=(brindle)
 with_server=0
 if [ -f server/main.cpp ] && grep -q 'brindle-server' server/CMakeLists.txt 2>/dev/null; then
   targets+=(brindle-server)
   with_server=1
 fi
-cmake --build --preset default -j "$jobs" --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
-bin="$root/build/default/apps/brindle/brindle"
+bin="$build/apps/brindle/brindle"
 run_dir="${BRINDLE_RUN_DIR:-$root/build/run}"
 mkdir -p "$run_dir/data"
 app_args=(--data-dir "$run_dir/data" --log "$run_dir/brindle.log")
@@ -36,10 +38,14 @@ trap cleanup EXIT
 if [ "$with_server" = 1 ]; then
   settings="$run_dir/AppSettings.json"
   rm -f "$settings"
-  "$root/build/default/server/brindle-server" --demo --write-app-settings "$settings" \
+  # Everything the server keeps lives in the run folder; port 0 picks a free
+  # port, which the settings file it writes points the app at.
+  "$build/server/brindle-server" --demo --write-app-settings "$settings" \
+    --listen "${BRINDLE_SERVER_LISTEN:-127.0.0.1:0}" --db "$run_dir/server.db" \
+    --media-dir "$run_dir/media" --outbox "$run_dir/outbox" --upload-dir "$run_dir/uploads" \
     >"$run_dir/server.log" 2>&1 &
   server_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     [ -s "$settings" ] && break
     if ! kill -0 "$server_pid" 2>/dev/null; then
       echo "run.sh: brindle-server stopped; see $run_dir/server.log" >&2
@@ -63,13 +69,14 @@ fi
 
 demo="$run_dir/demo.drv"
 cat >"$demo" <<'SCRIPT'
-# The start-up scene hands over to the menu scene after its delay.
-expect scene Startup
+# The start-up scene shows its splash, then hands over to the menu scene
+# after its delay, behind the fade cover.
+expect scene Start-up
 dump
 wait scene Main-New 15
-wait log "ChangeSceneEnded" 1
-frames 60
+wait value SceneManager.isLoading false 2
 expect pref locale "en-GB"
+expect text /MainMenu/Title "brindle"
 dump
 SCRIPT
 echo "run.sh: no display; running the headless demo ($demo)"

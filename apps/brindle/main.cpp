@@ -18,6 +18,8 @@
 #include "platform/driver/ScriptRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/gl/HeadlessRenderer.h"
+#include "platform/engine/render/RendererStage.h"
 #include "platform/engine/ui/UITypes.h"
 #include "platform/prefs/FilePreferences.h"
 #include "platform/prefs/MemoryCredentialStore.h"
@@ -139,6 +141,21 @@ std::unique_ptr<Platform::SdlApp> OpenWindow(Engine::Runtime& runtime,
     return app;
 }
 
+// Headless runs draw nothing, unless the script takes screenshots: then the
+// frames are drawn offscreen at the reference resolution.
+void SetUpOffscreenRenderer(Engine::Runtime& runtime,
+                            const std::vector<Platform::ScriptCommand>& commands) {
+    bool screenshots = false;
+    for (const auto& command : commands)
+        screenshots = screenshots || command.kind == Platform::CommandKind::Screenshot;
+    if (!screenshots)
+        return;
+    std::string reason;
+    auto renderer = Engine::CreateHeadlessRenderer(1080, 1920, &reason);
+    runtime.GetLog().Info("Offscreen renderer for screenshots: " + reason);
+    Engine::RendererStage::Install(runtime.Services(), std::move(renderer));
+}
+
 int RunScript(Engine::Runtime& runtime, Platform::SdlApp* app, const LaunchOptions& options,
               const std::vector<Platform::ScriptCommand>& commands,
               std::shared_ptr<Engine::CaptureLogSink> capture) {
@@ -203,6 +220,8 @@ int main(int argc, char** argv) {
 
     auto app = OpenWindow(*runtime, options);
     runtime->SetHeadless(!app);
+    if (!app)
+        SetUpOffscreenRenderer(*runtime, commands);
     SetUpServices(*runtime);
     RegisterTypes(*runtime);
     if (!LoadSettings(*runtime, options))

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs one driver script through the real app, headless, in a fresh data
-# folder, and checks its exit status and (optionally) a line of its output.
+# Runs one driver script through the real app, headless, from a fresh working
+# folder with a fresh data folder, and checks its exit status, (optionally) a
+# line of its output and (with EXPECT_PNG set) a PNG file the script wrote
+# into the working folder.
 #   run-driver.sh BRINDLE SCRIPT STATUS [TEXT] [-- EXTRA APP OPTIONS]
 set -u
 bin="$1"; script="$2"; want_status="$3"; shift 3
@@ -10,7 +12,8 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then want_text="$1"; shift; fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$bin" --headless --data-dir "$work/data" --script "$script" "$@" >"$work/out" 2>&1
+(cd "$work" && "$bin" --headless --data-dir "$work/data" --script "$script" "$@") \
+  >"$work/out" 2>&1
 status=$?
 cat "$work/out"
 if [ "$status" != "$want_status" ]; then
@@ -20,5 +23,11 @@ fi
 if [ -n "$want_text" ] && ! grep -qF -- "$want_text" "$work/out"; then
   echo "run-driver.sh: output lacks: $want_text" >&2
   exit 1
+fi
+if [ -n "${EXPECT_PNG:-}" ]; then
+  if ! head -c 8 "$work/$EXPECT_PNG" 2>/dev/null | od -An -tx1 | grep -q "89 50 4e 47 0d 0a 1a 0a"; then
+    echo "run-driver.sh: no PNG written at $EXPECT_PNG" >&2
+    exit 1
+  fi
 fi
 exit 0

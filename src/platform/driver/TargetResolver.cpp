@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <typeindex>
 #include <vector>
@@ -188,6 +190,7 @@ private:
         Engine::FieldJsonWriter writer = MakeWriter();
         Json written = writer.Write([&value](FieldVisitor& w) { w.Visit(FieldName("v"), value); });
         m_Nav.Out().value = written["v"];
+        TargetResolver::Tidy(*m_Nav.Out().value);
         m_Nav.Found();
     }
 
@@ -328,9 +331,22 @@ bool TargetResolver::IsSecretName(std::string_view name) {
     return false;
 }
 
+void TargetResolver::Tidy(Json& json) {
+    if (json.is_number_float()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.7g", json.get<double>());
+        json = std::strtod(text, nullptr);
+    } else if (json.is_structured()) {
+        for (auto& element : json)
+            Tidy(element);
+    }
+}
+
 Json TargetResolver::WriteFields(Engine::Object& object) {
     Engine::FieldJsonWriter writer = MakeWriter();
-    return writer.Write([&object](FieldVisitor& v) { object.VisitFields(v); });
+    Json fields = writer.Write([&object](FieldVisitor& v) { object.VisitFields(v); });
+    Tidy(fields);
+    return fields;
 }
 
 std::optional<Json> TargetResolver::ReadField(Engine::Object& object, std::string_view name) {

@@ -59,6 +59,8 @@ public:
     // of their object or asset, or null when empty.
     static Engine::Json WriteFields(Engine::Object& object);
     static std::optional<Engine::Json> ReadField(Engine::Object& object, std::string_view name);
+    // Rounds single-precision noise off the numbers (0.1f reads 0.1).
+    static void Tidy(Engine::Json& json);
     // Field names that hold secrets, whose values are never printed.
     static bool IsSecretName(std::string_view name);
 

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"expect interactable /Canvas/Locked/Go", 1, "canvas group on /Canvas/Locked"},
         ConditionCase{"expect value Probe.m_Count 3", 0, ""},
         ConditionCase{"expect value Probe.m_Speed 0.1", 0, ""},
-        ConditionCase{"expect value Probe.m_Speed 0.2", 1, "found 0.1"},
+        ConditionCase{"expect value Probe.m_Speed 0.2", 1, "Probe.m_Speed 0.2: found 0.1\n"},
         ConditionCase{"expect value Probe.m_Items[1].m_Name \"b\"", 0, ""},
         ConditionCase{"expect value Probe.m_Items[5].m_Name \"b\"", 1,
                       "index 5 of Probe.m_Items is out of range (2 entries)"},
