@@ -320,6 +320,11 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
     SetFocus(handlers.empty() ? nullptr : handlers.front().first.Get());
 }
 
+bool EventSystem::WantsTextInput() const {
+    FocusHandler* focused = Focused();
+    return focused && focused->CanKeepFocus();
+}
+
 bool EventSystem::IsPointerOverGameObject() const {
     return std::any_of(m_Pointers.begin(), m_Pointers.end(),
                        [](const auto& p) { return p.second.data.pointerEnter.Get() != nullptr; });

@@ -39,6 +39,9 @@ public:
     GameObject* CurrentSelectedGameObject() const;
     // Gives focus to the object's focus handler (null or none: drops focus).
     void SetSelectedGameObject(GameObject* object);
+    // True while a text input has focus: the platform shows its on-screen
+    // keyboard (or starts text input) then.
+    bool WantsTextInput() const;
     // True while a pointer is over a ray-cast target.
     bool IsPointerOverGameObject() const;
 

@@ -251,9 +251,11 @@ TEST(InputField, TapFocusesAndTapElsewhereEndsTheEdit) {
     s.Focus();
     EXPECT_TRUE(s.field.IsFocused());
     EXPECT_EQ(s.rig.eventSystem->CurrentSelectedGameObject(), &s.fieldObject);
+    EXPECT_TRUE(s.rig.eventSystem->WantsTextInput());
     s.rig.TypeText("kept");
     s.TapAway();
     EXPECT_FALSE(s.field.IsFocused());
+    EXPECT_FALSE(s.rig.eventSystem->WantsTextInput());
     EXPECT_EQ(s.rig.eventSystem->CurrentSelectedGameObject(), nullptr);
     EXPECT_EQ(s.ends, (Texts{"kept"}));
     s.rig.TypeText("more");
