@@ -104,6 +104,11 @@ void SdlApp::HandleWindowEvent(Engine::Runtime& runtime, std::uint8_t windowEven
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         UpdateScreen(runtime);
         break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        m_Pump.ReleaseAll(runtime.GetInput());
+        break;
     case SDL_WINDOWEVENT_CLOSE:
         m_Quit = true;
         break;

@@ -142,6 +142,23 @@ bool SdlInputPump::Handle(const SDL_Event& event, Engine::Input& input) {
     return false;
 }
 
+void SdlInputPump::ReleaseAll(Engine::Input& input) {
+    for (int button = 0; button < Engine::Input::ButtonCount; ++button)
+        if (input.GetMouseButton(button))
+            input.ReleaseButton(button);
+    for (int k = static_cast<int>(Engine::Key::Escape); k <= static_cast<int>(Engine::Key::Shift);
+         ++k)
+        if (input.GetKey(static_cast<Engine::Key>(k)))
+            input.ReleaseKey(static_cast<Engine::Key>(k));
+    std::vector<Engine::Touch> touches = input.Touches();
+    for (Engine::Touch& touch : touches)
+        if (touch.phase != Engine::TouchPhase::Ended)
+            touch.phase = Engine::TouchPhase::Canceled;
+    input.SetTouches(std::move(touches));
+    m_Fingers.clear();
+    m_MouseTouchId = -1;
+}
+
 void SdlInputPump::MouseButton(const SDL_Event& event, Engine::Input& input, bool down) {
     const glm::vec2 position{static_cast<float>(event.button.x) * m_PixelsPerPoint.x,
                              static_cast<float>(event.button.y) * m_PixelsPerPoint.y};

@@ -37,6 +37,9 @@ public:
     bool Defers(const SDL_Event& event) const;
     // Handles one event; returns true when it was a request to quit.
     bool Handle(const SDL_Event& event, Engine::Input& input);
+    // The window lost the keyboard and pointer: everything held is let go and
+    // every touch canceled, so nothing stays pressed while the app is away.
+    void ReleaseAll(Engine::Input& input);
 
     int ActiveFingers() const { return static_cast<int>(m_Fingers.size()); }
 

@@ -223,6 +223,25 @@ TEST_F(SdlInputPumpTest, WheelStepsAddUpPerFrameAndFlippedWheelsAreTurnedBack) {
     EXPECT_EQ(input.MouseScrollDelta(), glm::vec2(0, 0));
 }
 
+TEST_F(SdlInputPumpTest, LosingTheWindowLetsGoOfEverythingHeld) {
+    Frame({MouseButton(true, 10, 10), KeyEvent(true, SDLK_LSHIFT),
+           Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f)});
+    Frame({});
+    pump.ReleaseAll(input);
+    EXPECT_FALSE(input.GetMouseButton(0));
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_FALSE(input.GetKey(Key::Shift));
+    ASSERT_EQ(input.TouchCount(), 2);
+    for (const Engine::Touch& touch : input.Touches())
+        EXPECT_EQ(touch.phase, TouchPhase::Canceled);
+    EXPECT_EQ(pump.ActiveFingers(), 0);
+    Frame({MouseButton(false, 10, 10), Finger(SDL_FINGERUP, 5, 0.5f, 0.5f)});
+    EXPECT_EQ(input.TouchCount(), 0); // late releases of what was let go change nothing
+    Frame({MouseButton(true, 10, 10)});
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.Touches()[0].fingerId, 0);
+}
+
 TEST_F(SdlInputPumpTest, QuitIsReported) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
