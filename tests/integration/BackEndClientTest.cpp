@@ -44,6 +44,8 @@ using RestCallError = RestManager::RestCallError;
 namespace {
 
 const std::filesystem::path kSource = BRINDLE_SOURCE_DIR;
+const std::filesystem::path kTool =
+    std::filesystem::path(BRINDLE_BINARY_DIR) / "apps" / "brindle-tool" / "brindle-tool";
 const std::filesystem::path kServer =
     std::filesystem::path(BRINDLE_BINARY_DIR) / "server" / "brindle-server";
 
@@ -465,6 +467,50 @@ TEST_F(BackEndClientTest, AccountLifeFromRegistrationToANewPassword) {
     const auto account =
         Fetch<Account>([](auto ok, auto err) { RestManager::GetAccount(ok, err); });
     EXPECT_EQ(account.username, user);
+}
+
+// The command for people checking a back end, against the same server.
+TEST_F(BackEndClientTest, TheApiCommandRunsOperationsInTurn) {
+    const auto ops = backEnd->dir / "ops.txt";
+    const auto out = backEnd->dir / "tool.out";
+    const std::string lines = "GetAccessToken nikos Nikos2024\n"
+                              "GetAccount\n"
+                              "GetProduct 1\n"
+                              "GetProduct 999999\n";
+    ASSERT_TRUE(WriteBytes(ops, std::vector<std::uint8_t>(lines.begin(), lines.end())));
+    // The settings the server wrote, as the app would be given them.
+    const std::vector<std::string> args = {
+        kTool.string(), "api",        "--settings", (backEnd->dir / "AppSettings.json").string(),
+        "--ops",        ops.string(), "--data-dir", (backEnd->dir / "tool-data").string()};
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+
+    std::vector<nlohmann::json> answers;
+    const std::string text = ReadText(out);
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        answers.push_back(nlohmann::json::parse(text.substr(start, end - start)));
+    ASSERT_EQ(answers.size(), 4u) << text;
+    EXPECT_EQ(answers[0]["op"], "GetAccessToken");
+    EXPECT_TRUE(answers[0]["ok"].get<bool>());
+    EXPECT_TRUE(answers[0]["result"].is_null()) << "token values are never printed";
+    EXPECT_EQ(answers[1]["result"]["username"], "nikos");
+    EXPECT_EQ(answers[2]["result"]["id"], 1);
+    EXPECT_FALSE(answers[3]["ok"].get<bool>());
+    EXPECT_EQ(answers[3]["error"]["Code"], 404);
+    EXPECT_EQ(text.find(backEnd->clientSecret), std::string::npos);
 }
 
 // With short-lived access tokens, a list operation refreshes and repeats
