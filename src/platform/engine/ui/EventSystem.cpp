@@ -73,17 +73,8 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
     SetFocus(nullptr);
-    // Presses and drags in progress end without a click; hovered objects are left.
-    for (auto& [id, state] : m_Pointers) {
-        PointerEventData& d = state.data;
-        if (state.pressed) {
-            Execute<PointerUpHandler>(d.pointerPress.Get(),
-                                      [&](PointerUpHandler& h) { h.OnPointerUp(d); });
-            if (d.dragging)
-                Execute<DragHandler>(d.pointerDrag.Get(), [&](DragHandler& h) { h.OnEndDrag(d); });
-        }
-        Hover(state, nullptr);
-    }
+    for (auto& [id, state] : m_Pointers)
+        Cancel(state);
     m_Pointers.clear();
     if (auto* list = GetRuntime().Services().Get<EventSystemList>())
         std::erase_if(list->systems, [this](const Ref<EventSystem>& r) { return !r || r == this; });
@@ -103,9 +94,9 @@ void EventSystem::Update() {
     if (Current(GetRuntime()) != this)
         return;
     const Input& input = GetRuntime().GetInput();
-    if (input.TouchCount() > 0)
+    if (input.TouchCount() > 0 || m_Pointers.size() > m_Pointers.count(MousePointer))
         ProcessTouches(input);
-    else
+    if (input.TouchCount() == 0)
         ProcessMouse(input);
     ProcessKeyboard(input);
 }
@@ -124,7 +115,32 @@ void EventSystem::ProcessMouse(const Input& input) {
     ProcessPointer(it->second, frame);
 }
 
+void EventSystem::Cancel(PointerState& state) {
+    // A press or drag in progress ends without a click; hovered objects are left.
+    PointerEventData& d = state.data;
+    if (state.pressed) {
+        Execute<PointerUpHandler>(d.pointerPress.Get(),
+                                  [&](PointerUpHandler& h) { h.OnPointerUp(d); });
+        if (d.dragging)
+            Execute<DragHandler>(d.pointerDrag.Get(), [&](DragHandler& h) { h.OnEndDrag(d); });
+    }
+    state.pressed = false;
+    Hover(state, nullptr);
+}
+
 void EventSystem::ProcessTouches(const Input& input) {
+    // Fingers that went away without an end are cancelled.
+    for (auto it = m_Pointers.begin(); it != m_Pointers.end();) {
+        const int id = it->first;
+        bool present = std::any_of(input.Touches().begin(), input.Touches().end(),
+                                   [id](const Touch& t) { return t.fingerId == id; });
+        if (id != MousePointer && !present) {
+            Cancel(it->second);
+            it = m_Pointers.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (const Touch& touch : input.Touches()) {
         Frame frame;
         frame.position = touch.position;

@@ -65,6 +65,7 @@ private:
     void Press(PointerState& state, GameObject* hit);
     void Drag(PointerState& state);
     void Release(PointerState& state, GameObject* hit);
+    void Cancel(PointerState& state);
     void ProcessKeyboard(const Input& input);
     void SetFocus(Component* handler);
     void FocusNextField(bool backwards);

@@ -192,6 +192,19 @@ TEST(EventSystem, DisablingItEndsPressAndDragWithoutAClick) {
     EXPECT_TRUE(s.Take().empty());
 }
 
+TEST(EventSystem, FingerGoneWithoutAnEndIsCancelled) {
+    Scene s;
+    s.rig.Input().SetPointerPosition({900, 1800}); // the mouse hovers nothing
+    s.rig.Settle();
+    s.rig.Input().SetTouches({Touch{3, {200, 200}, TouchPhase::Began}});
+    s.rig.runtime.Step();
+    // Enter goes from the hit object upwards.
+    EXPECT_EQ(s.Take(), (Log{"inner:enter", "outer:enter", "inner:down"}));
+    s.rig.Input().SetTouches({});
+    s.rig.runtime.Step();
+    EXPECT_EQ(s.Take(), (Log{"inner:up", "inner:exit", "outer:exit"}));
+}
+
 TEST(EventSystem, PointerOverReportsUiUnderThePointer) {
     Scene s;
     s.rig.Settle();
