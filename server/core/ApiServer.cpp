@@ -37,7 +37,8 @@ const char* StatusTag(int status) {
 } // namespace
 
 ApiServer::ApiServer(const ServerConfig& config, Store& store, const Clock& clock, ServerLog& log)
-    : m_Config(config), m_Store(store), m_Clock(clock), m_Log(log), m_Hasher(config.passwordCost),
+    : m_Config(config), m_Store(store), m_Clock(clock), m_Log(log),
+      m_Hasher(config.passwordCost, config.maxConcurrentHashes),
       m_Tokens(store, clock, config.accessTokenSeconds, config.refreshTokenSeconds),
       m_Outbox(config.outboxDir, config.mailFrom, clock), m_Media(config.mediaDir, ""),
       m_UserFailures(clock, config.signInMaxFailures, config.signInWindowSeconds,
@@ -76,6 +77,9 @@ void ApiServer::Configure() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // Headers and body go out in separate writes; with Nagle's algorithm the
+    // body would wait for the client's delayed acknowledgement (40 ms).
+    m_Http->set_tcp_nodelay(true);
     const int threads = m_Config.threads;
     // The library's hook hands over a raw pointer that the server then owns.
     m_Http->new_task_queue = [threads] {

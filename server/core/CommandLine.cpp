@@ -8,15 +8,13 @@ namespace Brindle::Server {
 
 namespace {
 
-bool ParseInt(const std::string& text, std::int64_t& value)
-{
+bool ParseInt(const std::string& text, std::int64_t& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc {} && ptr == end;
+    return ec == std::errc{} && ptr == end;
 }
 
-bool ParseListen(const std::string& text, ServerConfig& config)
-{
+bool ParseListen(const std::string& text, ServerConfig& config) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) {
         return false;
@@ -36,8 +34,7 @@ bool ParseListen(const std::string& text, ServerConfig& config)
 
 } // namespace
 
-std::string CommandLine::Usage()
-{
+std::string CommandLine::Usage() {
     return "Usage: brindle-server [options]\n"
            "  --db FILE                 SQLite database file (default brindle-server.db)\n"
            "  --listen HOST:PORT        address to serve on (default 127.0.0.1:8787)\n"
@@ -52,57 +49,90 @@ std::string CommandLine::Usage()
            "  --write-app-settings FILE write the app's settings, with a new client, once serving\n"
            "  --access-token-seconds N  access token lifetime (default 3600)\n"
            "  --password-cost min|interactive|moderate  argon2id cost (default interactive)\n"
-           "  --threads N               request threads (default 16)\n"
+           "  --threads N               request threads (default 64)\n"
            "  --help                    this text\n";
 }
 
-CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments)
-{
+CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments) {
     Result result;
     ServerConfig& c = result.config;
     using Setter = std::function<bool(const std::string&)>;
-    const std::map<std::string, Setter> valued {
-        { "--db", [&](const std::string& v) { c.databasePath = v; return true; } },
-        { "--listen", [&](const std::string& v) { return ParseListen(v, c); } },
-        { "--public-url",
-          [&](const std::string& v) {
-              c.publicUrl = v;
-              while (!c.publicUrl.empty() && c.publicUrl.back() == '/') {
-                  c.publicUrl.pop_back();
-              }
-              return !c.publicUrl.empty();
-          } },
-        { "--media-dir", [&](const std::string& v) { c.mediaDir = v; return true; } },
-        { "--outbox", [&](const std::string& v) { c.outboxDir = v; return true; } },
-        { "--upload-dir", [&](const std::string& v) { c.uploadDir = v; return true; } },
-        { "--tls-cert", [&](const std::string& v) { c.tlsCert = v; return true; } },
-        { "--tls-key", [&](const std::string& v) { c.tlsKey = v; return true; } },
-        { "--demo-catalogue", [&](const std::string& v) { c.demoCatalogue = v; return true; } },
-        { "--write-app-settings", [&](const std::string& v) { c.writeAppSettings = v; return true; } },
-        { "--access-token-seconds",
-          [&](const std::string& v) { return ParseInt(v, c.accessTokenSeconds) && c.accessTokenSeconds > 0; } },
-        { "--threads",
-          [&](const std::string& v) {
-              std::int64_t n = 0;
-              if (!ParseInt(v, n) || n < 1 || n > 1024) {
-                  return false;
-              }
-              c.threads = static_cast<int>(n);
-              return true;
-          } },
-        { "--password-cost",
-          [&](const std::string& v) {
-              if (v == "min") {
-                  c.passwordCost = PasswordHasher::MinimumCost();
-              } else if (v == "interactive") {
-                  c.passwordCost = PasswordHasher::InteractiveCost();
-              } else if (v == "moderate") {
-                  c.passwordCost = PasswordHasher::ModerateCost();
-              } else {
-                  return false;
-              }
-              return true;
-          } },
+    const std::map<std::string, Setter> valued{
+        {"--db",
+         [&](const std::string& v) {
+             c.databasePath = v;
+             return true;
+         }},
+        {"--listen", [&](const std::string& v) { return ParseListen(v, c); }},
+        {"--public-url",
+         [&](const std::string& v) {
+             c.publicUrl = v;
+             while (!c.publicUrl.empty() && c.publicUrl.back() == '/') {
+                 c.publicUrl.pop_back();
+             }
+             return !c.publicUrl.empty();
+         }},
+        {"--media-dir",
+         [&](const std::string& v) {
+             c.mediaDir = v;
+             return true;
+         }},
+        {"--outbox",
+         [&](const std::string& v) {
+             c.outboxDir = v;
+             return true;
+         }},
+        {"--upload-dir",
+         [&](const std::string& v) {
+             c.uploadDir = v;
+             return true;
+         }},
+        {"--tls-cert",
+         [&](const std::string& v) {
+             c.tlsCert = v;
+             return true;
+         }},
+        {"--tls-key",
+         [&](const std::string& v) {
+             c.tlsKey = v;
+             return true;
+         }},
+        {"--demo-catalogue",
+         [&](const std::string& v) {
+             c.demoCatalogue = v;
+             return true;
+         }},
+        {"--write-app-settings",
+         [&](const std::string& v) {
+             c.writeAppSettings = v;
+             return true;
+         }},
+        {"--access-token-seconds",
+         [&](const std::string& v) {
+             return ParseInt(v, c.accessTokenSeconds) && c.accessTokenSeconds > 0;
+         }},
+        {"--threads",
+         [&](const std::string& v) {
+             std::int64_t n = 0;
+             if (!ParseInt(v, n) || n < 1 || n > 1024) {
+                 return false;
+             }
+             c.threads = static_cast<int>(n);
+             return true;
+         }},
+        {"--password-cost",
+         [&](const std::string& v) {
+             if (v == "min") {
+                 c.passwordCost = PasswordHasher::MinimumCost();
+             } else if (v == "interactive") {
+                 c.passwordCost = PasswordHasher::InteractiveCost();
+             } else if (v == "moderate") {
+                 c.passwordCost = PasswordHasher::ModerateCost();
+             } else {
+                 return false;
+             }
+             return true;
+         }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];

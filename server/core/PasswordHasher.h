@@ -1,21 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <semaphore>
 #include <string>
 #include <string_view>
 
 namespace Brindle::Server {
 
 // Argon2id password hashes. The cost is a setting: production keeps the
-// interactive level, tests use the library minimum so they stay fast.
+// interactive level, tests use the library minimum so they stay fast. Each
+// hash takes the cost's memory (64 MiB at the interactive level), so at most
+// `maxConcurrent` run at once, whatever the number of request threads.
 class PasswordHasher {
 public:
     struct Cost {
-        unsigned long long opsLimit { 2 };
-        std::size_t memLimit { 64u * 1024u * 1024u };
+        unsigned long long opsLimit{2};
+        std::size_t memLimit{64u * 1024u * 1024u};
     };
 
-    explicit PasswordHasher(Cost cost);
+    explicit PasswordHasher(Cost cost, int maxConcurrent = 4);
     static Cost MinimumCost();
     static Cost InteractiveCost();
     static Cost ModerateCost();
@@ -29,7 +33,11 @@ public:
     void VerifyDummy(std::string_view password) const;
 
 private:
+    // A hash or verification with one of the concurrency slots held.
+    template <typename Work> auto Limited(Work work) const;
+
     Cost m_Cost;
+    std::unique_ptr<std::counting_semaphore<1024>> m_Slots;
     std::string m_DummyHash;
 };
 

@@ -10,46 +10,49 @@ namespace Brindle::Server {
 
 // Every setting of the server, with its default.
 struct ServerConfig {
-    std::string databasePath { "brindle-server.db" };
-    std::string listenHost { "127.0.0.1" };
-    int listenPort { 8787 }; // 0 picks a free port (tests)
+    std::string databasePath{"brindle-server.db"};
+    std::string listenHost{"127.0.0.1"};
+    int listenPort{8787}; // 0 picks a free port (tests)
     // Base of the media URLs in answers; empty: http(s)://listenHost:port.
     std::string publicUrl;
-    std::string mediaDir { "media" };
-    std::string outboxDir { "outbox" };
+    std::string mediaDir{"media"};
+    std::string outboxDir{"outbox"};
     // Story uploads; empty: "uploads" beside the database file.
     std::string uploadDir;
     std::string tlsCert;
     std::string tlsKey;
-    bool demo { false };
-    std::string demoCatalogue { std::string(BRINDLE_SERVER_SOURCE_DIR) + "/demo/catalogue.json" };
-    std::string demoMediaScript { std::string(BRINDLE_SERVER_SOURCE_DIR) +
-                                  "/demo/generate-media.sh" };
+    bool demo{false};
+    std::string demoCatalogue{std::string(BRINDLE_SERVER_SOURCE_DIR) + "/demo/catalogue.json"};
+    std::string demoMediaScript{std::string(BRINDLE_SERVER_SOURCE_DIR) + "/demo/generate-media.sh"};
     std::string writeAppSettings;
     // App settings to start from, so that fields this server does not set are kept.
-    std::string appSettingsTemplate { std::string(BRINDLE_SERVER_SOURCE_DIR) +
-                                      "/../resources/settings/AppSettings.json" };
-    std::string mailFrom { "Brindle <no-reply@brindle.invalid>" };
+    std::string appSettingsTemplate{std::string(BRINDLE_SERVER_SOURCE_DIR) +
+                                    "/../resources/settings/AppSettings.json"};
+    std::string mailFrom{"Brindle <no-reply@brindle.invalid>"};
 
-    std::int64_t accessTokenSeconds { 3600 };
-    std::int64_t refreshTokenSeconds { 30 * 24 * 3600 };
-    std::int64_t confirmationCodeSeconds { 24 * 3600 };
-    std::int64_t resetCodeSeconds { 3600 };
-    int codeMaxAttempts { 5 };
+    std::int64_t accessTokenSeconds{3600};
+    std::int64_t refreshTokenSeconds{30 * 24 * 3600};
+    std::int64_t confirmationCodeSeconds{24 * 3600};
+    std::int64_t resetCodeSeconds{3600};
+    int codeMaxAttempts{5};
 
     // Failed sign-ins allowed per user name (and per address, times four)
     // within the window before further attempts are refused for the lock-out.
-    int signInMaxFailures { 5 };
-    std::int64_t signInWindowSeconds { 15 * 60 };
-    std::int64_t signInLockoutSeconds { 15 * 60 };
+    int signInMaxFailures{5};
+    std::int64_t signInWindowSeconds{15 * 60};
+    std::int64_t signInLockoutSeconds{15 * 60};
     // Mails that one address may trigger per window (reminders, resets).
-    int mailRequestsPerWindow { 5 };
+    int mailRequestsPerWindow{5};
 
-    std::int64_t maxStoryBytes { 8 * 1024 * 1024 };
-    int maxCaptionLength { 2000 };
-    int threads { 16 };
+    std::int64_t maxStoryBytes{8 * 1024 * 1024};
+    int maxCaptionLength{2000};
+    // One per open connection (keep-alive included), so that 50 busy clients
+    // do not queue behind each other.
+    int threads{64};
 
-    PasswordHasher::Cost passwordCost { PasswordHasher::InteractiveCost() };
+    PasswordHasher::Cost passwordCost{PasswordHasher::InteractiveCost()};
+    // Password hashes computed at once; each takes the cost's memory.
+    int maxConcurrentHashes{4};
 };
 
 } // namespace Brindle::Server

@@ -15,7 +15,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Each entry moves the schema one version forward; never edit a released one.
-constexpr std::array kMigrations {
+constexpr std::array kMigrations{
     R"sql(
 CREATE TABLE accounts (
     id INTEGER PRIMARY KEY,
@@ -128,114 +128,108 @@ CREATE TABLE discounts (
 
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : m_Db(db) { SqliteStatement(db, "BEGIN IMMEDIATE").Execute(); }
-    ~Transaction()
-    {
+    explicit Transaction(sqlite3* db) : m_Db(db) {
+        SqliteStatement(db, "BEGIN IMMEDIATE").Execute();
+    }
+    ~Transaction() {
         if (!m_Committed) {
             sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    void Commit()
-    {
+    void Commit() {
         SqliteStatement(m_Db, "COMMIT").Execute();
         m_Committed = true;
     }
 
 private:
     sqlite3* m_Db;
-    bool m_Committed { false };
+    bool m_Committed{false};
 };
 
-Json ShopTextsToJson(const Store::Localised<Store::ShopTexts>& texts)
-{
+Json ShopTextsToJson(const Store::Localised<Store::ShopTexts>& texts) {
     Json out = Json::object();
     for (const auto& [culture, t] : texts) {
-        out[culture] = { { "name", t.name },
-                         { "description", t.description },
-                         { "address", t.address },
-                         { "workingHours", t.workingHours },
-                         { "category", t.category } };
+        out[culture] = {{"name", t.name},
+                        {"description", t.description},
+                        {"address", t.address},
+                        {"workingHours", t.workingHours},
+                        {"category", t.category}};
     }
     return out;
 }
 
-std::string Get(const Json& object, const char* key)
-{
+std::string Get(const Json& object, const char* key) {
     const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string {};
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
 
-Json ParseObject(const std::string& text)
-{
+Json ParseObject(const std::string& text) {
     Json parsed = Json::parse(text, nullptr, false);
     return parsed.is_object() ? parsed : Json::object();
 }
 
-Store::Localised<Store::ShopTexts> ShopTextsFromJson(const std::string& text)
-{
+Store::Localised<Store::ShopTexts> ShopTextsFromJson(const std::string& text) {
     Store::Localised<Store::ShopTexts> out;
     // Named, so the parsed object outlives the loop over its items.
     const Json parsed = ParseObject(text);
     for (const auto& [culture, t] : parsed.items()) {
-        out[culture] = { Get(t, "name"), Get(t, "description"), Get(t, "address"),
-                         Get(t, "workingHours"), Get(t, "category") };
+        out[culture] = {Get(t, "name"), Get(t, "description"), Get(t, "address"),
+                        Get(t, "workingHours"), Get(t, "category")};
     }
     return out;
 }
 
-Json ProductTextsToJson(const Store::Localised<Store::ProductTexts>& texts)
-{
+Json ProductTextsToJson(const Store::Localised<Store::ProductTexts>& texts) {
     Json out = Json::object();
     for (const auto& [culture, t] : texts) {
-        out[culture] = { { "name", t.name },
-                         { "info", t.info },
-                         { "title", t.title },
-                         { "description", t.description },
-                         { "creatorName", t.creatorName },
-                         { "creatorDescription", t.creatorDescription },
-                         { "creatorContactInfo", t.creatorContactInfo } };
+        out[culture] = {{"name", t.name},
+                        {"info", t.info},
+                        {"title", t.title},
+                        {"description", t.description},
+                        {"creatorName", t.creatorName},
+                        {"creatorDescription", t.creatorDescription},
+                        {"creatorContactInfo", t.creatorContactInfo}};
     }
     return out;
 }
 
-Store::Localised<Store::ProductTexts> ProductTextsFromJson(const std::string& text)
-{
+Store::Localised<Store::ProductTexts> ProductTextsFromJson(const std::string& text) {
     Store::Localised<Store::ProductTexts> out;
     // Named, so the parsed object outlives the loop over its items.
     const Json parsed = ParseObject(text);
     for (const auto& [culture, t] : parsed.items()) {
-        out[culture] = { Get(t, "name"),        Get(t, "info"),
-                         Get(t, "title"),       Get(t, "description"),
-                         Get(t, "creatorName"), Get(t, "creatorDescription"),
-                         Get(t, "creatorContactInfo") };
+        out[culture] = {Get(t, "name"),
+                        Get(t, "info"),
+                        Get(t, "title"),
+                        Get(t, "description"),
+                        Get(t, "creatorName"),
+                        Get(t, "creatorDescription"),
+                        Get(t, "creatorContactInfo")};
     }
     return out;
 }
 
-Json AssetTextsToJson(const Store::Localised<Store::AssetTexts>& texts)
-{
+Json AssetTextsToJson(const Store::Localised<Store::AssetTexts>& texts) {
     Json out = Json::object();
     for (const auto& [culture, t] : texts) {
-        out[culture] = { { "title", t.title }, { "description", t.description } };
+        out[culture] = {{"title", t.title}, {"description", t.description}};
     }
     return out;
 }
 
-Store::Localised<Store::AssetTexts> AssetTextsFromJson(const std::string& text)
-{
+Store::Localised<Store::AssetTexts> AssetTextsFromJson(const std::string& text) {
     Store::Localised<Store::AssetTexts> out;
     // Named, so the parsed object outlives the loop over its items.
     const Json parsed = ParseObject(text);
     for (const auto& [culture, t] : parsed.items()) {
-        out[culture] = { Get(t, "title"), Get(t, "description") };
+        out[culture] = {Get(t, "title"), Get(t, "description")};
     }
     return out;
 }
 
-Store::Account ReadAccount(const SqliteStatement& s)
-{
+Store::Account ReadAccount(const SqliteStatement& s) {
     Store::Account a;
     a.id = s.Int(0);
     a.username = s.Text(1);
@@ -254,8 +248,7 @@ constexpr const char* kAccountColumns =
 
 } // namespace
 
-SqliteStore::SqliteStore(const std::string& path)
-{
+SqliteStore::SqliteStore(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &m_Db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -274,12 +267,15 @@ SqliteStore::SqliteStore(const std::string& path)
     }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(m_Db); }
+SqliteStore::~SqliteStore() {
+    sqlite3_close(m_Db);
+}
 
-int SqliteStore::LatestSchemaVersion() { return static_cast<int>(kMigrations.size()); }
+int SqliteStore::LatestSchemaVersion() {
+    return static_cast<int>(kMigrations.size());
+}
 
-void SqliteStore::RunScript(const char* sql)
-{
+void SqliteStore::RunScript(const char* sql) {
     // Constant schema text only: each statement is prepared and run in turn.
     const char* rest = sql;
     while (rest != nullptr && *rest != '\0') {
@@ -302,14 +298,12 @@ void SqliteStore::RunScript(const char* sql)
     }
 }
 
-int SqliteStore::ReadUserVersion()
-{
+int SqliteStore::ReadUserVersion() {
     SqliteStatement s(m_Db, "PRAGMA user_version");
     return s.Step() ? static_cast<int>(s.Int(0)) : 0;
 }
 
-void SqliteStore::Migrate()
-{
+void SqliteStore::Migrate() {
     const int current = ReadUserVersion();
     if (current > LatestSchemaVersion()) {
         throw std::runtime_error("database schema version " + std::to_string(current) +
@@ -324,14 +318,12 @@ void SqliteStore::Migrate()
     }
 }
 
-int SqliteStore::SchemaVersion()
-{
+int SqliteStore::SchemaVersion() {
     std::lock_guard lock(m_Mutex);
     return ReadUserVersion();
 }
 
-Store::CreateResult SqliteStore::CreateAccount(const Account& account, std::int64_t& id)
-{
+Store::CreateResult SqliteStore::CreateAccount(const Account& account, std::int64_t& id) {
     std::lock_guard lock(m_Mutex);
     Transaction transaction(m_Db);
     {
@@ -353,7 +345,7 @@ Store::CreateResult SqliteStore::CreateAccount(const Account& account, std::int6
         .Bind(2, account.email)
         .Bind(3, account.name)
         .Bind(4, account.passwordHash)
-        .Bind(5, std::int64_t { account.confirmed ? 1 : 0 })
+        .Bind(5, std::int64_t{account.confirmed ? 1 : 0})
         .Bind(6, account.achievementPoints)
         .Bind(7, account.createdAt);
     if (!insert.Execute()) {
@@ -364,8 +356,7 @@ Store::CreateResult SqliteStore::CreateAccount(const Account& account, std::int6
     return CreateResult::Created;
 }
 
-std::optional<Store::Account> SqliteStore::FindAccount(const char* where, const std::string& key)
-{
+std::optional<Store::Account> SqliteStore::FindAccount(const char* where, const std::string& key) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, std::string(kAccountColumns) + where);
     s.Bind(1, key);
@@ -375,8 +366,7 @@ std::optional<Store::Account> SqliteStore::FindAccount(const char* where, const 
     return ReadAccount(s);
 }
 
-std::optional<Store::Account> SqliteStore::FindAccountById(std::int64_t id)
-{
+std::optional<Store::Account> SqliteStore::FindAccountById(std::int64_t id) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, std::string(kAccountColumns) + "WHERE id = ?1");
     s.Bind(1, id);
@@ -386,26 +376,22 @@ std::optional<Store::Account> SqliteStore::FindAccountById(std::int64_t id)
     return ReadAccount(s);
 }
 
-std::optional<Store::Account> SqliteStore::FindAccountByUsername(const std::string& username)
-{
+std::optional<Store::Account> SqliteStore::FindAccountByUsername(const std::string& username) {
     return FindAccount("WHERE username = ?1", username);
 }
 
-std::optional<Store::Account> SqliteStore::FindAccountByEmail(const std::string& email)
-{
+std::optional<Store::Account> SqliteStore::FindAccountByEmail(const std::string& email) {
     return FindAccount("WHERE email = ?1", email);
 }
 
-void SqliteStore::SetConfirmed(std::int64_t accountId)
-{
+void SqliteStore::SetConfirmed(std::int64_t accountId) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "UPDATE accounts SET confirmed = 1 WHERE id = ?1")
         .Bind(1, accountId)
         .Execute();
 }
 
-void SqliteStore::SetPasswordHash(std::int64_t accountId, const std::string& hash)
-{
+void SqliteStore::SetPasswordHash(std::int64_t accountId, const std::string& hash) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "UPDATE accounts SET password_hash = ?2 WHERE id = ?1")
         .Bind(1, accountId)
@@ -413,8 +399,7 @@ void SqliteStore::SetPasswordHash(std::int64_t accountId, const std::string& has
         .Execute();
 }
 
-std::int64_t SqliteStore::AddAchievement(const Achievement& achievement)
-{
+std::int64_t SqliteStore::AddAchievement(const Achievement& achievement) {
     std::lock_guard lock(m_Mutex);
     Transaction transaction(m_Db);
     SqliteStatement(m_Db, "INSERT INTO achievements (account_id, product_id, points, play_time, "
@@ -437,8 +422,7 @@ std::int64_t SqliteStore::AddAchievement(const Achievement& achievement)
     return points;
 }
 
-void SqliteStore::StoreCode(std::int64_t accountId, const std::string& purpose, const Code& code)
-{
+void SqliteStore::StoreCode(std::int64_t accountId, const std::string& purpose, const Code& code) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "INSERT OR REPLACE INTO codes (account_id, purpose, digest, expires_at, "
                           "failed_attempts) VALUES (?1, ?2, ?3, ?4, ?5)")
@@ -446,12 +430,12 @@ void SqliteStore::StoreCode(std::int64_t accountId, const std::string& purpose, 
         .Bind(2, purpose)
         .Bind(3, code.digest)
         .Bind(4, code.expiresAt)
-        .Bind(5, std::int64_t { code.failedAttempts })
+        .Bind(5, std::int64_t{code.failedAttempts})
         .Execute();
 }
 
-std::optional<Store::Code> SqliteStore::FindCode(std::int64_t accountId, const std::string& purpose)
-{
+std::optional<Store::Code> SqliteStore::FindCode(std::int64_t accountId,
+                                                 const std::string& purpose) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT digest, expires_at, failed_attempts FROM codes "
                             "WHERE account_id = ?1 AND purpose = ?2");
@@ -459,11 +443,10 @@ std::optional<Store::Code> SqliteStore::FindCode(std::int64_t accountId, const s
     if (!s.Step()) {
         return std::nullopt;
     }
-    return Code { s.Text(0), s.Int(1), static_cast<int>(s.Int(2)) };
+    return Code{s.Text(0), s.Int(1), static_cast<int>(s.Int(2))};
 }
 
-void SqliteStore::CountFailedCodeAttempt(std::int64_t accountId, const std::string& purpose)
-{
+void SqliteStore::CountFailedCodeAttempt(std::int64_t accountId, const std::string& purpose) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "UPDATE codes SET failed_attempts = failed_attempts + 1 "
                           "WHERE account_id = ?1 AND purpose = ?2")
@@ -472,8 +455,7 @@ void SqliteStore::CountFailedCodeAttempt(std::int64_t accountId, const std::stri
         .Execute();
 }
 
-void SqliteStore::DeleteCode(std::int64_t accountId, const std::string& purpose)
-{
+void SqliteStore::DeleteCode(std::int64_t accountId, const std::string& purpose) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "DELETE FROM codes WHERE account_id = ?1 AND purpose = ?2")
         .Bind(1, accountId)
@@ -482,8 +464,7 @@ void SqliteStore::DeleteCode(std::int64_t accountId, const std::string& purpose)
 }
 
 void SqliteStore::CreateClient(const std::string& clientId, const std::string& secretDigest,
-                               const std::string& name)
-{
+                               const std::string& name) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "INSERT OR REPLACE INTO clients (client_id, secret_digest, name) "
                           "VALUES (?1, ?2, ?3)")
@@ -493,8 +474,7 @@ void SqliteStore::CreateClient(const std::string& clientId, const std::string& s
         .Execute();
 }
 
-std::optional<std::string> SqliteStore::FindClientSecretDigest(const std::string& clientId)
-{
+std::optional<std::string> SqliteStore::FindClientSecretDigest(const std::string& clientId) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT secret_digest FROM clients WHERE client_id = ?1");
     s.Bind(1, clientId);
@@ -504,28 +484,25 @@ std::optional<std::string> SqliteStore::FindClientSecretDigest(const std::string
     return s.Text(0);
 }
 
-void SqliteStore::InsertTokenLocked(const Token& token)
-{
+void SqliteStore::InsertTokenLocked(const Token& token) {
     SqliteStatement(m_Db, "INSERT INTO tokens (digest, kind, account_id, client_id, session_id, "
                           "expires_at, revoked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         .Bind(1, token.digest)
-        .Bind(2, std::int64_t { static_cast<int>(token.kind) })
+        .Bind(2, std::int64_t{static_cast<int>(token.kind)})
         .Bind(3, token.accountId)
         .Bind(4, token.clientId)
         .Bind(5, token.sessionId)
         .Bind(6, token.expiresAt)
-        .Bind(7, std::int64_t { token.revoked ? 1 : 0 })
+        .Bind(7, std::int64_t{token.revoked ? 1 : 0})
         .Execute();
 }
 
-void SqliteStore::InsertToken(const Token& token)
-{
+void SqliteStore::InsertToken(const Token& token) {
     std::lock_guard lock(m_Mutex);
     InsertTokenLocked(token);
 }
 
-std::optional<Store::Token> SqliteStore::FindToken(const std::string& digest)
-{
+std::optional<Store::Token> SqliteStore::FindToken(const std::string& digest) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT digest, kind, account_id, client_id, session_id, expires_at, "
                             "revoked FROM tokens WHERE digest = ?1");
@@ -545,8 +522,7 @@ std::optional<Store::Token> SqliteStore::FindToken(const std::string& digest)
 }
 
 bool SqliteStore::RotateRefreshToken(const std::string& oldDigest, const Token& access,
-                                     const Token& refresh)
-{
+                                     const Token& refresh) {
     std::lock_guard lock(m_Mutex);
     Transaction transaction(m_Db);
     SqliteStatement revoke(m_Db, "UPDATE tokens SET revoked = 1 WHERE digest = ?1 AND kind = 1 "
@@ -565,34 +541,33 @@ bool SqliteStore::RotateRefreshToken(const std::string& oldDigest, const Token& 
     return true;
 }
 
-void SqliteStore::RevokeSession(const std::string& sessionId)
-{
+void SqliteStore::RevokeSession(const std::string& sessionId) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "UPDATE tokens SET revoked = 1 WHERE session_id = ?1")
         .Bind(1, sessionId)
         .Execute();
 }
 
-void SqliteStore::RevokeAccountSessions(std::int64_t accountId, const std::string& keepSessionId)
-{
+void SqliteStore::RevokeAccountSessions(std::int64_t accountId, const std::string& keepSessionId) {
     std::lock_guard lock(m_Mutex);
-    SqliteStatement(m_Db, "UPDATE tokens SET revoked = 1 WHERE account_id = ?1 AND session_id != ?2")
+    SqliteStatement(m_Db,
+                    "UPDATE tokens SET revoked = 1 WHERE account_id = ?1 AND session_id != ?2")
         .Bind(1, accountId)
         .Bind(2, keepSessionId)
         .Execute();
 }
 
-void SqliteStore::DeleteExpiredTokens(std::int64_t now)
-{
+void SqliteStore::DeleteExpiredTokens(std::int64_t now) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "DELETE FROM tokens WHERE expires_at < ?1").Bind(1, now).Execute();
 }
 
-void SqliteStore::UpsertShop(const Shop& shop)
-{
+void SqliteStore::UpsertShop(const Shop& shop) {
     std::lock_guard lock(m_Mutex);
-    SqliteStatement(m_Db, "INSERT OR REPLACE INTO shops (id, picture, longitude, latitude, "
-                          "beacon_id, map_url, phone, texts) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+    m_Shops.reset();
+    SqliteStatement(m_Db,
+                    "INSERT OR REPLACE INTO shops (id, picture, longitude, latitude, "
+                    "beacon_id, map_url, phone, texts) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         .Bind(1, shop.id)
         .Bind(2, shop.picture)
         .Bind(3, shop.longitude)
@@ -604,9 +579,10 @@ void SqliteStore::UpsertShop(const Shop& shop)
         .Execute();
 }
 
-void SqliteStore::UpsertProduct(const Product& product)
-{
+void SqliteStore::UpsertProduct(const Product& product) {
     std::lock_guard lock(m_Mutex);
+    m_ProductList.reset();
+    m_ProductsById.clear();
     Transaction transaction(m_Db);
     SqliteStatement(m_Db, "DELETE FROM assets WHERE product_id = ?1").Bind(1, product.id).Execute();
     SqliteStatement(m_Db, "DELETE FROM product_shops WHERE product_id = ?1")
@@ -616,9 +592,9 @@ void SqliteStore::UpsertProduct(const Product& product)
                           "presentation_template, marker, cover, creator_image, creator_video, "
                           "texts) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
         .Bind(1, product.id)
-        .Bind(2, std::int64_t { product.discount })
-        .Bind(3, std::int64_t { product.markerWidth })
-        .Bind(4, std::int64_t { product.presentationTemplate })
+        .Bind(2, std::int64_t{product.discount})
+        .Bind(3, std::int64_t{product.markerWidth})
+        .Bind(4, std::int64_t{product.presentationTemplate})
         .Bind(5, product.marker)
         .Bind(6, product.cover)
         .Bind(7, product.creatorImage)
@@ -642,9 +618,9 @@ void SqliteStore::UpsertProduct(const Product& product)
         insert.Bind(1, asset.id)
             .Bind(2, product.id)
             .Bind(3, position++)
-            .Bind(4, std::int64_t { asset.type })
+            .Bind(4, std::int64_t{asset.type})
             .Bind(5, asset.url)
-            .Bind(6, std::int64_t { asset.duration })
+            .Bind(6, std::int64_t{asset.duration})
             .Bind(7, asset.audio)
             .Bind(8, AssetTextsToJson(asset.texts).dump())
             .Execute();
@@ -652,9 +628,15 @@ void SqliteStore::UpsertProduct(const Product& product)
     transaction.Commit();
 }
 
-std::vector<Store::Shop> SqliteStore::ListShops()
-{
+std::vector<Store::Shop> SqliteStore::ListShops() {
     std::lock_guard lock(m_Mutex);
+    if (!m_Shops) {
+        m_Shops = LoadShops();
+    }
+    return *m_Shops;
+}
+
+std::vector<Store::Shop> SqliteStore::LoadShops() {
     SqliteStatement s(m_Db, "SELECT id, picture, longitude, latitude, beacon_id, map_url, phone, "
                             "texts FROM shops ORDER BY id");
     std::vector<Shop> shops;
@@ -673,8 +655,7 @@ std::vector<Store::Shop> SqliteStore::ListShops()
     return shops;
 }
 
-std::vector<Store::Asset> SqliteStore::LoadAssets(std::int64_t productId)
-{
+std::vector<Store::Asset> SqliteStore::LoadAssets(std::int64_t productId) {
     SqliteStatement s(m_Db, "SELECT id, type, url, duration, audio, texts FROM assets "
                             "WHERE product_id = ?1 ORDER BY position");
     s.Bind(1, productId);
@@ -692,8 +673,7 @@ std::vector<Store::Asset> SqliteStore::LoadAssets(std::int64_t productId)
     return assets;
 }
 
-std::vector<std::int64_t> SqliteStore::LoadProductShops(std::int64_t productId)
-{
+std::vector<std::int64_t> SqliteStore::LoadProductShops(std::int64_t productId) {
     SqliteStatement s(m_Db, "SELECT shop_id FROM product_shops WHERE product_id = ?1 "
                             "ORDER BY position");
     s.Bind(1, productId);
@@ -704,8 +684,7 @@ std::vector<std::int64_t> SqliteStore::LoadProductShops(std::int64_t productId)
     return ids;
 }
 
-std::vector<Store::Product> SqliteStore::LoadProducts(std::optional<std::int64_t> id)
-{
+std::vector<Store::Product> SqliteStore::LoadProducts(std::optional<std::int64_t> id) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT id, discount, marker_width, presentation_template, marker, "
                             "cover, creator_image, creator_video, texts FROM products "
@@ -734,26 +713,33 @@ std::vector<Store::Product> SqliteStore::LoadProducts(std::optional<std::int64_t
     return products;
 }
 
-std::vector<Store::Product> SqliteStore::ListProducts() { return LoadProducts(std::nullopt); }
+std::vector<Store::Product> SqliteStore::ListProducts() {
+    std::lock_guard lock(m_Mutex);
+    if (!m_ProductList) {
+        m_ProductList = LoadProducts(std::nullopt);
+    }
+    return *m_ProductList;
+}
 
-std::optional<Store::Product> SqliteStore::FindProduct(std::int64_t id)
-{
+std::optional<Store::Product> SqliteStore::FindProduct(std::int64_t id) {
+    std::lock_guard lock(m_Mutex);
+    if (const auto cached = m_ProductsById.find(id); cached != m_ProductsById.end()) {
+        return cached->second;
+    }
     auto products = LoadProducts(id);
     if (products.empty()) {
         return std::nullopt;
     }
-    return std::move(products.front());
+    return m_ProductsById.emplace(id, std::move(products.front())).first->second;
 }
 
-bool SqliteStore::ProductExists(std::int64_t id)
-{
+bool SqliteStore::ProductExists(std::int64_t id) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT 1 FROM products WHERE id = ?1");
     return s.Bind(1, id).Step();
 }
 
-std::optional<std::int64_t> SqliteStore::FindShopByBeacon(const std::string& beaconId)
-{
+std::optional<std::int64_t> SqliteStore::FindShopByBeacon(const std::string& beaconId) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT id FROM shops WHERE beacon_id = ?1 COLLATE NOCASE "
                             "AND beacon_id != '' ORDER BY id LIMIT 1");
@@ -763,8 +749,7 @@ std::optional<std::int64_t> SqliteStore::FindShopByBeacon(const std::string& bea
     return s.Int(0);
 }
 
-std::int64_t SqliteStore::InsertStory(const Story& story)
-{
+std::int64_t SqliteStore::InsertStory(const Story& story) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "INSERT INTO stories (account_id, product_id, caption, "
                           "original_filename, stored_file, size, created_at) "
@@ -780,21 +765,19 @@ std::int64_t SqliteStore::InsertStory(const Story& story)
     return sqlite3_last_insert_rowid(m_Db);
 }
 
-std::vector<Store::Story> SqliteStore::ListStories()
-{
+std::vector<Store::Story> SqliteStore::ListStories() {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT account_id, product_id, caption, original_filename, "
                             "stored_file, size, created_at FROM stories ORDER BY id");
     std::vector<Story> stories;
     while (s.Step()) {
         stories.push_back(
-            Story { s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5), s.Int(6) });
+            Story{s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5), s.Int(6)});
     }
     return stories;
 }
 
-void SqliteStore::InsertEvent(const Event& event)
-{
+void SqliteStore::InsertEvent(const Event& event) {
     std::lock_guard lock(m_Mutex);
     SqliteStatement(m_Db, "INSERT INTO events (account_id, product_id, action, created_at) "
                           "VALUES (?1, ?2, ?3, ?4)")
@@ -805,20 +788,18 @@ void SqliteStore::InsertEvent(const Event& event)
         .Execute();
 }
 
-std::vector<Store::Event> SqliteStore::ListEvents()
-{
+std::vector<Store::Event> SqliteStore::ListEvents() {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT account_id, product_id, action, created_at FROM events "
                             "ORDER BY id");
     std::vector<Event> events;
     while (s.Step()) {
-        events.push_back(Event { s.Int(0), s.Int(1), s.Text(2), s.Int(3) });
+        events.push_back(Event{s.Int(0), s.Int(1), s.Text(2), s.Int(3)});
     }
     return events;
 }
 
-bool SqliteStore::InsertDiscount(const Discount& discount)
-{
+bool SqliteStore::InsertDiscount(const Discount& discount) {
     std::lock_guard lock(m_Mutex);
     return SqliteStatement(m_Db, "INSERT INTO discounts (code, account_id, product_id, beacon_id, "
                                  "shop_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
@@ -831,14 +812,13 @@ bool SqliteStore::InsertDiscount(const Discount& discount)
         .Execute();
 }
 
-std::vector<Store::Discount> SqliteStore::ListDiscounts()
-{
+std::vector<Store::Discount> SqliteStore::ListDiscounts() {
     std::lock_guard lock(m_Mutex);
     SqliteStatement s(m_Db, "SELECT code, account_id, product_id, beacon_id, shop_id, created_at "
                             "FROM discounts ORDER BY created_at, rowid");
     std::vector<Discount> discounts;
     while (s.Step()) {
-        Discount d { s.Text(0), s.Int(1), s.Int(2), s.Text(3), std::nullopt, s.Int(5) };
+        Discount d{s.Text(0), s.Int(1), s.Int(2), s.Text(3), std::nullopt, s.Int(5)};
         if (!s.IsNull(4)) {
             d.shopId = s.Int(4);
         }

@@ -2,15 +2,21 @@
 
 #include "core/Store.h"
 
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
 namespace Brindle::Server {
 
 // The store in one SQLite file (WAL journal). The schema is versioned by
-// `PRAGMA user_version` and migrated forward when the file is opened.
+// `PRAGMA user_version` and migrated forward when the file is opened. The
+// catalogue (shops, products) is read on nearly every request and written
+// only by the seeder, so it is kept decoded in memory and dropped on every
+// upsert; this assumes one server process per database file.
 class SqliteStore final : public Store {
 public:
     // Opens or creates the file (":memory:" for a private in-memory store);
@@ -65,11 +71,15 @@ private:
     void InsertTokenLocked(const Token& token);
     std::optional<Account> FindAccount(const char* sql, const std::string& key);
     std::vector<Product> LoadProducts(std::optional<std::int64_t> id);
+    std::vector<Shop> LoadShops();
     std::vector<Store::Asset> LoadAssets(std::int64_t productId);
     std::vector<std::int64_t> LoadProductShops(std::int64_t productId);
 
-    sqlite3* m_Db { nullptr };
+    sqlite3* m_Db{nullptr};
     std::recursive_mutex m_Mutex;
+    std::optional<std::vector<Shop>> m_Shops;
+    std::optional<std::vector<Product>> m_ProductList; // without assets
+    std::map<std::int64_t, Product> m_ProductsById;    // with assets
 };
 
 } // namespace Brindle::Server

@@ -202,6 +202,23 @@ TEST_F(ContentEndpointsTest, DoubleSlashAfterTheHostIsTheSinglePath) {
     }
 }
 
+TEST_F(ContentEndpointsTest, CatalogueChangesShowInTheNextAnswer) {
+    EXPECT_EQ(GetJson("//api/v2/products/en-GB")[1]["name"], "Olives");
+    EXPECT_EQ(GetJson("//api/v2/product/12/en-GB")["productAssets"].size(), 0u);
+    EXPECT_EQ(GetJson("//api/v2/shops/en-GB")[1]["name"], "Harbour Shop");
+    auto olives = *backEnd.store->FindProduct(12);
+    olives.texts["en-GB"].name = "Green Olives";
+    olives.assets.push_back(Store::Asset{});
+    olives.assets.back().id = 120;
+    backEnd.store->UpsertProduct(olives);
+    Store::Shop shop = backEnd.store->ListShops()[1];
+    shop.texts["en-GB"].name = "Harbour Market";
+    backEnd.store->UpsertShop(shop);
+    EXPECT_EQ(GetJson("//api/v2/products/en-GB")[1]["name"], "Green Olives");
+    EXPECT_EQ(GetJson("//api/v2/product/12/en-GB")["productAssets"].size(), 1u);
+    EXPECT_EQ(GetJson("//api/v2/shops/en-GB")[1]["name"], "Harbour Market");
+}
+
 TEST(DemoCatalogueTest, SeedsTwelveOrMoreProductsInBothLanguages) {
     TestBackEnd backEnd;
     Brindle::Server::ServerLog log([](const std::string&) {});
