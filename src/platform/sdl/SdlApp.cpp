@@ -6,11 +6,13 @@
 
 #include <SDL.h>
 
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ScreenSettings.h"
 #include "platform/engine/audio/SimulatedAudioOutput.h"
 #include "platform/engine/gl/GlRenderer.h"
 #include "platform/engine/render/RendererStage.h"
+#include "platform/engine/ui/EventSystem.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlGlContext.h"
 #include "platform/sdl/SdlScreenSettings.h"
@@ -76,7 +78,7 @@ std::unique_ptr<SdlApp> SdlApp::Create(Engine::Runtime& runtime, const Config& c
         Engine::SimulatedAudioOutput::Install(runtime);
 
     app->UpdateScreen(runtime);
-    SDL_StartTextInput();
+    SDL_StopTextInput(); // until a text field takes focus
     app->m_LastCounter = SDL_GetPerformanceCounter();
     return app;
 }
@@ -94,7 +96,31 @@ void SdlApp::UpdateScreen(Engine::Runtime& runtime) {
     glm::vec2 scale{1.0f, 1.0f};
     if (points.x > 0 && points.y > 0)
         scale = glm::vec2(drawable) / glm::vec2(points);
+    m_PixelsPerPoint = scale;
     m_Pump.SetScreen(scale, glm::vec2(drawable));
+}
+
+void SdlApp::UpdateTextInput(Engine::Runtime& runtime) {
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current(runtime);
+    const bool wanted = events && events->WantsTextInput();
+    if (!wanted) {
+        if (SDL_IsTextInputActive())
+            SDL_StopTextInput();
+        return;
+    }
+    if (!SDL_IsTextInputActive())
+        SDL_StartTextInput();
+    // The input method's window goes just below the field.
+    Engine::GameObject* field = events->CurrentSelectedGameObject();
+    auto* rect = field ? dynamic_cast<Engine::RectTransform*>(&field->GetTransform()) : nullptr;
+    if (!rect)
+        return;
+    const Engine::ScreenRect& r = rect->screenRect;
+    SDL_Rect area{static_cast<int>(r.x / m_PixelsPerPoint.x),
+                  static_cast<int>(r.y / m_PixelsPerPoint.y),
+                  static_cast<int>(r.width / m_PixelsPerPoint.x),
+                  static_cast<int>(r.height / m_PixelsPerPoint.y)};
+    SDL_SetTextInputRect(&area);
 }
 
 void SdlApp::HandleWindowEvent(Engine::Runtime& runtime, std::uint8_t windowEvent) {
@@ -145,6 +171,7 @@ bool SdlApp::RunFrame(Engine::Runtime& runtime) {
     m_Pacer.Configure(runtime.GetTime().TargetFrameRate(), m_Vsync, m_Window->RefreshRate());
     m_Pacer.FrameStarted(Now());
     runtime.Step(std::clamp(static_cast<float>(elapsed), 0.0f, m_Config.maxDeltaSeconds));
+    UpdateTextInput(runtime);
     if (double wait = m_Pacer.Delay(Now()); wait > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     return !m_Quit;

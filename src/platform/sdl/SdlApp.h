@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/SdlInputPump.h"
@@ -25,7 +27,9 @@ namespace Platform {
 //     while (app->RunFrame(runtime)) {}
 //
 // RunFrame = PumpEvents (input into Engine::Input) + one runtime frame of the
-// real elapsed time + waiting for the frame pacer.
+// real elapsed time + waiting for the frame pacer. Text input (the input
+// method, an on-screen keyboard where there is one) is on while a text field
+// has focus, placed at that field.
 class SdlApp {
 public:
     struct Config {
@@ -59,6 +63,7 @@ private:
     SdlApp() = default;
     void HandleWindowEvent(Engine::Runtime& runtime, std::uint8_t windowEvent);
     void UpdateScreen(Engine::Runtime& runtime);
+    void UpdateTextInput(Engine::Runtime& runtime);
     double Now() const;
 
     std::shared_ptr<SdlWindow> m_Window;
@@ -67,6 +72,7 @@ private:
     Config m_Config{};
     bool m_Vsync{false};
     bool m_Quit{false};
+    glm::vec2 m_PixelsPerPoint{1.0f, 1.0f};
     std::uint64_t m_LastCounter{0};
 };
 

@@ -9,6 +9,8 @@
 #include "platform/engine/ScreenSettings.h"
 #include "platform/engine/audio/SimulatedAudioOutput.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/engine/ui/EventSystem.h"
+#include "platform/engine/ui/UITypes.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlScreenSettings.h"
 
@@ -112,6 +114,35 @@ TEST_F(SdlAppTest, ScreenSleepReachesTheDesktopAndDeviceFactsAreThere) {
     EXPECT_FALSE(device->OpenURL(""));
     // Sound is off in these tests: a silent output still keeps the sources' time.
     EXPECT_NE(runtime.Services().Get<Engine::SimulatedAudioOutput>(), nullptr);
+}
+
+TEST_F(SdlAppTest, TextInputIsOnOnlyWhileATextFieldHasFocus) {
+    UI::RegisterUITypes(runtime.Types());
+    runtime.GetResources().SetRoot(std::string(BRINDLE_SOURCE_DIR) + "/resources");
+    runtime.LoadSceneFromText("form", R"({"objects": [
+        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+         "children": [{"name": "Field", "components": [
+            {"type": "RectTransform", "fields": {"sizeDelta": [600, 120]}},
+            {"type": "Image"},
+            {"type": "InputField", "fields": {"textComponent": "/Canvas/Field/Text"}}],
+          "children": [{"name": "Text", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1]}},
+            {"type": "Text"}]}]}]}]})");
+    for (int i = 0; i < 3; ++i)
+        app->RunFrame(runtime);
+    auto* events = UI::EventSystem::Current(runtime);
+    ASSERT_NE(events, nullptr);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+
+    events->SetSelectedGameObject(runtime.Find("/Canvas/Field"));
+    app->RunFrame(runtime);
+    EXPECT_TRUE(events->WantsTextInput());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    events->SetSelectedGameObject(nullptr);
+    app->RunFrame(runtime);
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(SdlAppTest, AQuitEventEndsTheLoop) {
