@@ -1,8 +1,11 @@
 #include "ui/PopUpMessageManager.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Runtime.h"
+#include "platform/engine/TypeRegistry.h"
 
 namespace Vantor::PopUpUI {
 
@@ -129,6 +132,22 @@ void PopUpMessageManager::VisitFields(Engine::FieldVisitor& visitor) {
     Engine::Field(visitor, "closeButton", closeButton);
     Engine::Field(visitor, "inputField", inputField);
     Engine::Field(visitor, "showNextMessage", showNextMessage);
+}
+
+void PopUpMessageManager::VisitStatics(Engine::FieldVisitor& visitor) {
+    // Copies: a write through the driver changes nothing.
+    std::vector<std::string> queued;
+    for (const MessagePtr& message : messagesQueue)
+        queued.push_back(message->Message);
+    Engine::Field(visitor, "messagesQueue", queued);
+    std::optional<std::string> shown;
+    if (currentMessage)
+        shown = currentMessage->Message;
+    Engine::Field(visitor, "currentMessage", shown);
+}
+
+void PopUpMessageManager::RegisterStatics(Engine::TypeRegistry& types) {
+    types.RegisterStatics("Vantor.PopUpUI.PopUpMessageManager", &VisitStatics);
 }
 
 } // namespace Vantor::PopUpUI

@@ -13,6 +13,10 @@
 #include "platform/engine/ui/Text.h"
 #include "ui/PopUpMessage.h"
 
+namespace Engine {
+class TypeRegistry;
+}
+
 namespace Vantor::PopUpUI {
 
 // Presents queued pop-up messages one at a time in a modal window that lives
@@ -62,6 +66,11 @@ public:
     // Unwires both buttons.
     void OnDestroy() override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
+
+    // The statics as the driver reads them: messagesQueue as the queued
+    // texts, currentMessage as the shown text (none when the window is free).
+    static void VisitStatics(Engine::FieldVisitor& visitor);
+    static void RegisterStatics(Engine::TypeRegistry& types);
 
 private:
     static void SetShown(Engine::Component* widget, bool shown);

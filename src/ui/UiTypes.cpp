@@ -32,6 +32,7 @@ void UiTypes::Register(Engine::Runtime& runtime) {
     Localisation::LocalisationTextTag::RegisterLoader(runtime.GetAssets());
 
     types.RegisterComponent<PopUpUI::PopUpMessageManager>();
+    PopUpUI::PopUpMessageManager::RegisterStatics(types);
     types.RegisterComponent<PopUpUI::PopUpWindowButton>();
     types.RegisterComponent<PopUpUI::PupUpWindowManager>();
 

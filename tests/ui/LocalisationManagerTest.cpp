@@ -74,7 +74,8 @@ TEST_F(Localisation, LoadsADictionaryAndLooksKeysUpInUpperCase) {
     };
     for (const Case& c : {Case{"HELLO", "Hello"}, Case{"hello", "Hello"}, Case{"HeLLo", "Hello"},
                           Case{"missing", "MISSING_NO_KEY_"}, Case{"Mixed", "MIXED_NO_KEY_"},
-                          Case{"mixed", "MIXED_NO_KEY_"}, Case{"", "_NO_KEY_"}})
+                          Case{"mixed", "MIXED_NO_KEY_"}, Case{"", "_NO_KEY_"},
+                          Case{"bad\xFF", "BAD\xEF\xBF\xBD_NO_KEY_"}})
         EXPECT_EQ(LocalisationManager::T(c.key), c.text) << c.key;
     EXPECT_EQ(log->Count(Engine::LogLevel::Warning), 0u);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "platform/engine/FieldJsonWriter.h"
 #include "platform/engine/ui/Canvas.h"
 
 using UiTest::Live;
@@ -326,6 +327,21 @@ TEST_F(PopUps, ADestroyedPresenterUnwiresItsButtons) {
     runtime.Step();
     ASSERT_TRUE(accept);
     EXPECT_EQ(Live(accept).onClick.ListenerCount(), 0u);
+}
+
+TEST_F(PopUps, TheQueueAndTheShownTextAreReadableAsStatics) {
+    MakeManager();
+    const auto* statics = runtime.Types().FindStatics("PopUpMessageManager");
+    ASSERT_NE(statics, nullptr);
+    std::make_shared<PopUpMessage>("a", true)->ShowMessage();
+    std::make_shared<PopUpMessage>("b", true)->ShowMessage();
+    Engine::Json before = Engine::FieldJsonWriter().Write(*statics);
+    EXPECT_EQ(before["messagesQueue"], Engine::Json::parse(R"(["a", "b"])"));
+    EXPECT_TRUE(before["currentMessage"].is_null());
+    runtime.Step();
+    Engine::Json after = Engine::FieldJsonWriter().Write(*statics);
+    EXPECT_EQ(after["messagesQueue"], Engine::Json::parse(R"(["b"])"));
+    EXPECT_EQ(after["currentMessage"], "a");
 }
 
 TEST_F(PopUps, ARecordNotHeldBySharedPointerIsRefused) {
