@@ -273,8 +273,14 @@ void ScrollRect::LateUpdate() {
         if (std::abs(v) < 1)
             v = 0;
     }
-    if (movementType == MovementType::Clamped)
-        position += Offset(position - current);
+    if (movementType == MovementType::Clamped) {
+        glm::vec2 clamp = Offset(position - current);
+        position += clamp;
+        // Coasting into an end stops there.
+        for (int axis = 0; axis < 2; ++axis)
+            if (clamp[axis] != 0)
+                m_Velocity[axis] = 0;
+    }
     SetContentPosition(position);
     m_PreviousPosition = rt->anchoredPosition;
 }

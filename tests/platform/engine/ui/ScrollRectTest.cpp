@@ -140,6 +140,14 @@ TEST(ScrollRect, InertiaCoastsAfterAFlingAndStops) {
     EXPECT_GT(s.Y(), released + 1);
     s.rig.runtime.StepSeconds(10.0);
     EXPECT_FLOAT_EQ(s.scroll.Velocity().y, 0);
+    // A fling far past the end stops at it, at once.
+    s.rig.Press({300, 480});
+    for (int i = 1; i <= 4; ++i)
+        s.rig.MovePointer({300, 480 - 90.0f * i});
+    s.rig.Release();
+    s.rig.runtime.StepFrames(30);
+    EXPECT_FLOAT_EQ(s.Y(), 800);
+    EXPECT_FLOAT_EQ(s.scroll.Velocity().y, 0);
     const float rest = s.Y();
     s.rig.runtime.StepFrames(10);
     EXPECT_FLOAT_EQ(s.Y(), rest);
