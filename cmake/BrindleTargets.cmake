@@ -8,7 +8,11 @@ endif()
 
 if(BRINDLE_FUZZ)
   # Libraries get coverage instrumentation; the fuzz executables add the driver.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # clang 14 cannot emit coroutines with the function-type check of the
+  # undefined-behaviour sanitizer beside coverage ("cannot represent a
+  # difference across sections"), so that one check is left out.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -85,7 +89,9 @@ function(brindle_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   brindle_defaults(${name})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # Address and undefined come with the BRINDLE_FUZZ options above; naming
+  # them again here would switch the function check back on.
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY BRINDLE_FUZZ_TARGETS ${name})

@@ -85,10 +85,7 @@ public:
     }
 
     void Awake() override { Touch(); }
-    void Start() override {
-        if (m_Flag)
-            StartRoutine(Wander(Engine::Ref<FuzzProbe>(this)));
-    }
+    void Start() override;
     void Update() override {
         Touch();
         if (m_Mood == Mood::Busy && m_Object)
@@ -115,15 +112,22 @@ private:
                 sum += peer->m_Numbers.size();
         m_Long += static_cast<std::int64_t>(sum & 0xff);
     }
-
-    static Engine::Routine Wander(Engine::Ref<FuzzProbe> self) {
-        for (int i = 0; i < 3 && self; ++i) {
-            co_await Engine::NextFrame();
-            if (self && self->m_Peer)
-                self->m_Peer->m_Int += 1;
-        }
-    }
 };
+
+// Out of the class: clang 14 cannot emit an inline coroutine with these
+// sanitizers ("cannot represent a difference across sections").
+Engine::Routine Wander(Engine::Ref<FuzzProbe> self) {
+    for (int i = 0; i < 3 && self; ++i) {
+        co_await Engine::NextFrame();
+        if (self && self->m_Peer)
+            self->m_Peer->m_Int += 1;
+    }
+}
+
+void FuzzProbe::Start() {
+    if (m_Flag)
+        StartRoutine(Wander(Engine::Ref<FuzzProbe>(this)));
+}
 
 } // namespace
 

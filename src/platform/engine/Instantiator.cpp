@@ -61,14 +61,17 @@ struct CopyPass {
     }
 
     void CopyFields() {
-        for (auto [original, copy] : components) {
+        // Plain names rather than a structured binding: older compilers cannot
+        // capture a binding in the lambdas below.
+        for (const auto& pair : components) {
+            Component* original = const_cast<Component*>(pair.first);
+            Component* copy = pair.second;
             FieldJsonWriter writer([this](TypedReferenceAccess& ref) -> Json {
                 Object* target = ref.Get();
                 byId[target->GetInstanceID()] = target;
                 return Json(target->GetInstanceID());
             });
-            Json fields = writer.Write([original = const_cast<Component*>(original)](
-                                           FieldVisitor& v) { original->VisitFields(v); });
+            Json fields = writer.Write([original](FieldVisitor& v) { original->VisitFields(v); });
             FieldJsonReader reader(
                 [this](const Json& value, TypedReferenceAccess& ref, std::string&) {
                     Object* target = byId.at(value.get<InstanceId>());

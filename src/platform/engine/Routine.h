@@ -99,6 +99,11 @@ public:
 
     // Resumes the routine if its wait is over at this stage and clock.
     void Tick(RoutineStage stage, const RoutineClock& clock);
+    // Whether its current wait can end at this stage (a cheap test before Tick).
+    bool WaitsAt(RoutineStage stage) const {
+        return m_Wait == WaitKind::Other ||
+               (m_Wait == WaitKind::EndOfFrame) == (stage == RoutineStage::EndOfFrame);
+    }
     // Stops the routine; it never resumes. Safe to call from inside it.
     void Abort();
 

@@ -214,11 +214,13 @@ void Runtime::RoutineStage(Engine::RoutineStage stage) {
     // Routines started during this loop are appended and checked too; their
     // waits begin in this frame, so only end-of-frame waits can resume.
     for (std::size_t i = 0; i < m_Routines.size(); ++i) {
-        auto runner = m_Routines[i].runner;
+        // Entries are only erased below, so the runner outlives its Tick even
+        // when routines started inside it move the entries.
+        RoutineRunner* runner = m_Routines[i].runner.get();
         const Component* owner = m_Routines[i].owner;
         // A running routine's owner is alive: tearing a component down stops
         // its routines. One whose destroy is pending does not resume again.
-        if (!runner->IsRunning() || Doomed(*owner))
+        if (!runner->IsRunning() || !runner->WaitsAt(stage) || Doomed(*owner))
             continue;
         runner->Tick(stage, clock);
         ReportFailure(*runner, *owner);
@@ -232,9 +234,14 @@ void Runtime::ReportFailure(const RoutineRunner& runner, const Component& owner)
                     ") stopped by an exception: " + runner.FailureMessage());
 }
 
+bool Runtime::Doomed(const Component& component) {
+    return component.m_DestroyRequested || component.m_Dying ||
+           component.GetGameObject().IsDestroyRequested();
+}
+
 bool Runtime::Doomed(const Object& object) {
     if (const auto* c = dynamic_cast<const Component*>(&object))
-        return c->m_DestroyRequested || c->m_Dying || c->GetGameObject().IsDestroyRequested();
+        return Doomed(*c);
     if (const auto* go = dynamic_cast<const GameObject*>(&object))
         return go->IsDestroyRequested();
     return false;

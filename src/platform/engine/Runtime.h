@@ -177,6 +177,7 @@ private:
 
     // Destroy was requested for it (or its object, or a parent).
     static bool Doomed(const Object& object);
+    static bool Doomed(const Component& component);
     void ReportFailure(const RoutineRunner& runner, const Component& owner);
 
     bool BuildScene(SceneLoadOperation& op);

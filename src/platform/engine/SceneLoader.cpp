@@ -222,7 +222,8 @@ private:
             if (!componentType.empty()) {
                 const auto* wanted = m_Runtime.Types().FindComponent(componentType);
                 bool placement = componentType == "Transform" || componentType == "RectTransform";
-                if (!placement && (!wanted || wanted->type != std::type_index(typeid(*component))))
+                const Component& candidate = *component;
+                if (!placement && (!wanted || wanted->type != std::type_index(typeid(candidate))))
                     continue;
                 if (placement && component.get() != &target->GetTransform())
                     continue;
