@@ -106,6 +106,21 @@ TEST_F(AccountEndpointsTest, UserNamesAndAddressesAreUniqueRegardlessOfCase) {
     EXPECT_EQ(ModelStateFields(sameEmail), std::vector<std::string>{"email"});
 }
 
+TEST_F(AccountEndpointsTest, FormEscapingAsTheAppSendsIt) {
+    // Spaces as plus signs, a plus sign and an at sign percent-encoded, UTF-8 text.
+    const std::string body = "username=Mar%C3%ADa+Lopez&password=Secret1&email=maria%2Bshop%40"
+                             "example.org&name=Mar%C3%ADa+L%C3%B3pez&client_id=" +
+                             backEnd.client.id + "&client_secret=" +
+                             httplib::detail::encode_query_param(backEnd.client.secret);
+    ASSERT_TRUE(HasStatus(
+        backEnd.PostRaw("/api/v2/account/register", body, "application/x-www-form-urlencoded"),
+        200));
+    const auto account = backEnd.store->FindAccountByUsername("Mar\xC3\xAD" "a Lopez");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->email, "maria+shop@example.org");
+    EXPECT_EQ(account->name, "Mar\xC3\xAD" "a L\xC3\xB3pez");
+}
+
 TEST_F(AccountEndpointsTest, RegistrationWithoutTheClientIsRefused) {
     const auto answer =
         backEnd.PostForm("/api/v2/account/register", {{"username", "alice"},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace ServerTests {
 namespace {
 
@@ -56,6 +60,30 @@ TEST_F(OAuthTokenTest, RefreshGrantRotatesAndRefusesTheOldRefreshToken) {
         "/oauth/v2/token",
         backEnd.WithClient({{"grant_type", "refresh_token"}, {"refresh_token", refresh}}));
     EXPECT_TRUE(HasStatus(successor, 400));
+}
+
+TEST_F(OAuthTokenTest, ConcurrentUsesOfOneRefreshTokenRotateItOnce) {
+    const auto tokens = backEnd.SignedInUser();
+    std::atomic<int> granted{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.emplace_back([&] {
+            const auto answer = backEnd.PostForm(
+                "/oauth/v2/token", backEnd.WithClient({{"grant_type", "refresh_token"},
+                                                       {"refresh_token", tokens.refresh}}));
+            if (answer && answer->status == 200) {
+                ++granted;
+            } else if (answer && answer->status == 400) {
+                ++refused;
+            }
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(granted.load(), 1);
+    EXPECT_EQ(refused.load(), 7);
 }
 
 TEST_F(OAuthTokenTest, AccessTokenExpiresAndRefreshRenewsIt) {
