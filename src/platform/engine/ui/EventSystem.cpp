@@ -16,6 +16,7 @@ namespace Engine::UI {
 namespace {
 
 constexpr int MousePointer = -1;
+constexpr double MultiClickSeconds = 0.3;
 constexpr Key EditingKeys[] = {Key::Return, Key::Escape, Key::Backspace, Key::Delete, Key::Left,
                                Key::Right,  Key::Up,     Key::Down,      Key::Home,   Key::End};
 
@@ -248,7 +249,10 @@ void EventSystem::Release(PointerState& state, GameObject* hit) {
     GameObject* pressed = d.pointerPress.Get();
     Execute<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
     if (pressed && d.eligibleForClick && pressed == HandlerObject<PointerClickHandler>(hit)) {
-        ++d.clickCount;
+        const double now = GetRuntime().GetTime().UnscaledNow();
+        d.clickCount =
+            d.clickTime >= 0 && now - d.clickTime < MultiClickSeconds ? d.clickCount + 1 : 1;
+        d.clickTime = now;
         Execute<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.OnPointerClick(d); });
     }
     if (d.dragging)

@@ -18,7 +18,8 @@ struct PointerEventData {
     glm::vec2 scrollDelta{0, 0}; // wheel steps; positive y: turned away from the user
     bool dragging{false};
     bool eligibleForClick{false};
-    int clickCount{0};
+    int clickCount{0};                 // clicks in a row, each within 0.3 s of the last
+    double clickTime{-1};              // unscaled time of the last click
     Ref<GameObject> pointerEnter{};    // object under the pointer that took enter
     Ref<GameObject> pointerPress{};    // object that took the press
     Ref<GameObject> pointerDrag{};     // object that takes the drag

@@ -205,6 +205,23 @@ TEST(EventSystem, FingerGoneWithoutAnEndIsCancelled) {
     EXPECT_EQ(s.Take(), (Log{"inner:up", "inner:exit", "outer:exit"}));
 }
 
+TEST(EventSystem, CountsClicksInARow) {
+    Scene s;
+    struct Clicks : Component, PointerClickHandler {
+        std::vector<int> counts;
+        void OnPointerClick(PointerEventData& d) override { counts.push_back(d.clickCount); }
+    };
+    auto* clicks = s.inner.AddComponent<Clicks>();
+    s.innerProbe.SetEnabled(false);
+    s.outerProbe.SetEnabled(false); // its down handler would take the press
+    s.rig.Settle();
+    s.rig.Tap({200, 200});
+    s.rig.Tap({200, 200}); // two frames later
+    s.rig.runtime.StepSeconds(0.5);
+    s.rig.Tap({200, 200});
+    EXPECT_EQ(clicks->counts, (std::vector<int>{1, 2, 1}));
+}
+
 TEST(EventSystem, PointerOverReportsUiUnderThePointer) {
     Scene s;
     s.rig.Settle();
