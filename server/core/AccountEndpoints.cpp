@@ -16,29 +16,26 @@ const char* const kInvalidRequest = "The request is invalid.";
 const char* const kPasswordRule =
     "The password needs at least 6 characters, one upper-case letter and one digit.";
 
-std::string LowerKey(std::string text)
-{
+std::string LowerKey(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-Json Message(const std::string& text) { return Json { { "message", text } }; }
+Json Message(const std::string& text) {
+    return Json{{"message", text}};
+}
 
-Json Refusal(const std::string& text)
-{
-    return Json { { "message", text }, { "modelState", Json::object() } };
+Json Refusal(const std::string& text) {
+    return Json{{"message", text}, {"modelState", Json::object()}};
 }
 
 } // namespace
 
 AccountEndpoints::AccountEndpoints(ServerContext& context)
-    : m_Context(context), m_Codes(context.store, context.clock, context.config.codeMaxAttempts)
-{
-}
+    : m_Context(context), m_Codes(context.store, context.clock, context.config.codeMaxAttempts) {}
 
-void AccountEndpoints::Register(httplib::Server& server)
-{
+void AccountEndpoints::Register(httplib::Server& server) {
     using httplib::Request;
     using httplib::Response;
     server.Post(HttpAnswers::Route("/api/v2/account/register"),
@@ -57,8 +54,7 @@ void AccountEndpoints::Register(httplib::Server& server)
                [this](const Request& q, Response& r) { Info(q, r); });
 }
 
-bool AccountEndpoints::RequireClient(const httplib::Request& req, httplib::Response& res)
-{
+bool AccountEndpoints::RequireClient(const httplib::Request& req, httplib::Response& res) {
     const std::string clientId = HttpAnswers::Param(req, "client_id");
     if (clientId.empty() ||
         !m_Context.tokens.VerifyClient(clientId, HttpAnswers::Param(req, "client_secret"))) {
@@ -68,12 +64,10 @@ bool AccountEndpoints::RequireClient(const httplib::Request& req, httplib::Respo
     return true;
 }
 
-bool AccountEndpoints::AllowMail(const httplib::Request& req, httplib::Response& res)
-{
+bool AccountEndpoints::AllowMail(const httplib::Request& req, httplib::Response& res) {
     const std::int64_t locked = m_Context.mailRequests.LockedFor(req.remote_addr);
     if (locked > 0) {
-        HttpAnswers::TooManyRequests(res, locked,
-                                     Refusal("Too many requests. Try again later."));
+        HttpAnswers::TooManyRequests(res, locked, Refusal("Too many requests. Try again later."));
         return false;
     }
     m_Context.mailRequests.Record(req.remote_addr);
@@ -83,14 +77,13 @@ bool AccountEndpoints::AllowMail(const httplib::Request& req, httplib::Response&
 std::optional<Store::Account> AccountEndpoints::CheckPassword(const httplib::Request& req,
                                                               httplib::Response& res,
                                                               const std::string& username,
-                                                              const std::string& password)
-{
+                                                              const std::string& password) {
     const std::string userKey = LowerKey(username);
     const std::int64_t locked = std::max(m_Context.userFailures.LockedFor(userKey),
                                          m_Context.addressFailures.LockedFor(req.remote_addr));
     if (locked > 0) {
-        HttpAnswers::TooManyRequests(
-            res, locked, Refusal("Too many failed attempts. Try again later."));
+        HttpAnswers::TooManyRequests(res, locked,
+                                     Refusal("Too many failed attempts. Try again later."));
         return std::nullopt;
     }
     auto account = m_Context.store.FindAccountByUsername(username);
@@ -107,23 +100,35 @@ std::optional<Store::Account> AccountEndpoints::CheckPassword(const httplib::Req
     return account;
 }
 
-void AccountEndpoints::SendConfirmation(const Store::Account& account)
-{
-    const std::string code =
-        m_Codes.Issue(account.id, AccountCodes::kConfirm, m_Context.config.confirmationCodeSeconds);
-    const bool sent = m_Context.outbox.Send(
-        account.email, "Your Brindle confirmation code",
-        { "Hello " + (account.name.empty() ? account.username : account.name) + ",", "",
-          "Your confirmation code for the user name " + account.username + " is:", "", code, "",
-          "Enter it in the app to confirm your account. It expires in " +
-              std::to_string(m_Context.config.confirmationCodeSeconds / 3600) + " hours." });
-    if (!sent) {
-        m_Context.log.Error("cannot write the confirmation mail to the outbox");
-    }
+std::int64_t AccountEndpoints::RecipientLockedFor(const std::string& email) {
+    return m_Context.recipientMails.LockedFor(LowerKey(email));
 }
 
-void AccountEndpoints::RegisterAccount(const httplib::Request& req, httplib::Response& res)
-{
+bool AccountEndpoints::SendMail(const std::string& to, const std::string& subject,
+                                const std::vector<std::string>& bodyLines) {
+    if (RecipientLockedFor(to) > 0) {
+        m_Context.log.Warning("mail withheld: its recipient had enough mail for now");
+        return false;
+    }
+    if (!m_Context.outbox.Send(to, subject, bodyLines)) {
+        m_Context.log.Error("cannot write a mail to the outbox");
+        return false;
+    }
+    m_Context.recipientMails.Record(LowerKey(to));
+    return true;
+}
+
+void AccountEndpoints::SendConfirmation(const Store::Account& account) {
+    const std::string code =
+        m_Codes.Issue(account.id, AccountCodes::kConfirm, m_Context.config.confirmationCodeSeconds);
+    SendMail(account.email, "Your Brindle confirmation code",
+             {"Hello " + (account.name.empty() ? account.username : account.name) + ",", "",
+              "Your confirmation code for the user name " + account.username + " is:", "", code, "",
+              "Enter it in the app to confirm your account. It expires in " +
+                  std::to_string(m_Context.config.confirmationCodeSeconds / 3600) + " hours."});
+}
+
+void AccountEndpoints::RegisterAccount(const httplib::Request& req, httplib::Response& res) {
     if (!RequireClient(req, res)) {
         return;
     }
@@ -149,12 +154,18 @@ void AccountEndpoints::RegisterAccount(const httplib::Request& req, httplib::Res
         HttpAnswers::AccountError(res, 400, errors.Body(kInvalidRequest));
         return;
     }
+    if (const std::int64_t locked = RecipientLockedFor(account.email); locked > 0) {
+        HttpAnswers::TooManyRequests(
+            res, locked, Refusal("Too many mails went to this address. Try again later."));
+        return;
+    }
     // Registering again before confirming (same address and password) sends a fresh code.
     if (const auto existing = m_Context.store.FindAccountByUsername(account.username);
         existing && !existing->confirmed && LowerKey(existing->email) == LowerKey(account.email) &&
         m_Context.hasher.Verify(existing->passwordHash, password)) {
         SendConfirmation(*existing);
-        HttpAnswers::SendJson(res, 200, Message("A new confirmation code was sent to " + existing->email + "."));
+        HttpAnswers::SendJson(
+            res, 200, Message("A new confirmation code was sent to " + existing->email + "."));
         return;
     }
     account.passwordHash = m_Context.hasher.Hash(password);
@@ -180,13 +191,13 @@ void AccountEndpoints::RegisterAccount(const httplib::Request& req, httplib::Res
     m_Context.log.Info("account registered: id " + std::to_string(id));
     SendConfirmation(account);
     HttpAnswers::SendJson(res, 200,
-                          Json { { "message", "The account was created. A confirmation code was "
-                                              "sent to " + account.email + "." },
-                                 { "username", account.username } });
+                          Json{{"message", "The account was created. A confirmation code was "
+                                           "sent to " +
+                                               account.email + "."},
+                               {"username", account.username}});
 }
 
-void AccountEndpoints::Confirm(const httplib::Request& req, httplib::Response& res)
-{
+void AccountEndpoints::Confirm(const httplib::Request& req, httplib::Response& res) {
     if (!RequireClient(req, res)) {
         return;
     }
@@ -211,8 +222,7 @@ void AccountEndpoints::Confirm(const httplib::Request& req, httplib::Response& r
     HttpAnswers::SendJson(res, 200, Message("The account is confirmed."));
 }
 
-void AccountEndpoints::RemindUsername(const httplib::Request& req, httplib::Response& res)
-{
+void AccountEndpoints::RemindUsername(const httplib::Request& req, httplib::Response& res) {
     const std::string email = HttpAnswers::Param(req, "email");
     if (!AccountRules::ValidEmail(email)) {
         AccountRules::Errors errors;
@@ -224,19 +234,15 @@ void AccountEndpoints::RemindUsername(const httplib::Request& req, httplib::Resp
         return;
     }
     if (const auto account = m_Context.store.FindAccountByEmail(email)) {
-        if (!m_Context.outbox.Send(account->email, "Your Brindle user name",
-                                   { "Hello,", "", "The user name of your account is:", "",
-                                     account->username, "" })) {
-            m_Context.log.Error("cannot write the reminder mail to the outbox");
-        }
+        SendMail(account->email, "Your Brindle user name",
+                 {"Hello,", "", "The user name of your account is:", "", account->username, ""});
     }
     // The same answer either way, so the call does not tell which addresses have accounts.
-    HttpAnswers::SendJson(res, 200,
-                          Message("If an account uses this address, its user name was sent to it."));
+    HttpAnswers::SendJson(
+        res, 200, Message("If an account uses this address, its user name was sent to it."));
 }
 
-void AccountEndpoints::RequestReset(const httplib::Request& req, httplib::Response& res)
-{
+void AccountEndpoints::RequestReset(const httplib::Request& req, httplib::Response& res) {
     const std::string username = HttpAnswers::Param(req, "username");
     if (username.empty()) {
         AccountRules::Errors errors;
@@ -247,25 +253,23 @@ void AccountEndpoints::RequestReset(const httplib::Request& req, httplib::Respon
     if (!AllowMail(req, res)) {
         return;
     }
-    if (const auto account = m_Context.store.FindAccountByUsername(username)) {
+    // A withheld mail must not replace the code of an earlier one either.
+    if (const auto account = m_Context.store.FindAccountByUsername(username);
+        account && RecipientLockedFor(account->email) == 0) {
         const std::string code =
             m_Codes.Issue(account->id, AccountCodes::kReset, m_Context.config.resetCodeSeconds);
-        if (!m_Context.outbox.Send(
-                account->email, "Your Brindle password reset code",
-                { "Hello,", "", "Your password reset code for the user name " + account->username +
-                                    " is:",
-                  "", code, "",
+        SendMail(account->email, "Your Brindle password reset code",
+                 {"Hello,", "",
+                  "Your password reset code for the user name " + account->username + " is:", "",
+                  code, "",
                   "Enter it in the app with your new password. It expires in " +
-                      std::to_string(m_Context.config.resetCodeSeconds / 60) + " minutes." })) {
-            m_Context.log.Error("cannot write the reset mail to the outbox");
-        }
+                      std::to_string(m_Context.config.resetCodeSeconds / 60) + " minutes."});
     }
     HttpAnswers::SendJson(res, 200,
                           Message("If the account exists, a reset code was sent to its address."));
 }
 
-void AccountEndpoints::NewPassword(const httplib::Request& req, httplib::Response& res)
-{
+void AccountEndpoints::NewPassword(const httplib::Request& req, httplib::Response& res) {
     if (!RequireClient(req, res)) {
         return;
     }
@@ -304,8 +308,7 @@ void AccountEndpoints::NewPassword(const httplib::Request& req, httplib::Respons
     HttpAnswers::SendJson(res, 200, Message("The password was changed."));
 }
 
-void AccountEndpoints::ChangePassword(const httplib::Request& req, httplib::Response& res)
-{
+void AccountEndpoints::ChangePassword(const httplib::Request& req, httplib::Response& res) {
     if (!RequireClient(req, res)) {
         return;
     }
@@ -339,8 +342,7 @@ void AccountEndpoints::ChangePassword(const httplib::Request& req, httplib::Resp
     HttpAnswers::SendJson(res, 200, Message("The password was changed."));
 }
 
-void AccountEndpoints::Info(const httplib::Request& req, httplib::Response& res)
-{
+void AccountEndpoints::Info(const httplib::Request& req, httplib::Response& res) {
     const auto token = HttpAnswers::RequireBearer(req, res, m_Context.tokens);
     if (!token) {
         return;
@@ -351,14 +353,13 @@ void AccountEndpoints::Info(const httplib::Request& req, httplib::Response& res)
         return;
     }
     const std::string culture = req.matches[1];
-    HttpAnswers::SendJson(
-        res, 200,
-        Json { { "id", account->id },
-               { "username", account->username },
-               { "name", account->name },
-               { "email", account->email },
-               { "achievementPoints", account->achievementPoints },
-               { "level", AccountLevel::Name(account->achievementPoints, culture) } });
+    HttpAnswers::SendJson(res, 200,
+                          Json{{"id", account->id},
+                               {"username", account->username},
+                               {"name", account->name},
+                               {"email", account->email},
+                               {"achievementPoints", account->achievementPoints},
+                               {"level", AccountLevel::Name(account->achievementPoints, culture)}});
 }
 
 } // namespace Brindle::Server

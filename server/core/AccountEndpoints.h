@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Brindle::Server {
 
@@ -32,6 +34,13 @@ private:
     std::optional<Store::Account> CheckPassword(const httplib::Request& req, httplib::Response& res,
                                                 const std::string& username,
                                                 const std::string& password);
+    // Seconds until the recipient may get mail again; 0 when it may now.
+    std::int64_t RecipientLockedFor(const std::string& email);
+    // Writes the mail to the outbox and counts it for its recipient; false
+    // (and a log line) when it cannot be written or the recipient has had
+    // enough mail for now.
+    bool SendMail(const std::string& to, const std::string& subject,
+                  const std::vector<std::string>& bodyLines);
     void SendConfirmation(const Store::Account& account);
 
     ServerContext& m_Context;

@@ -47,12 +47,21 @@ ApiServer::ApiServer(const ServerConfig& config, Store& store, const Clock& cloc
                         config.signInLockoutSeconds),
       m_MailRequests(clock, config.mailRequestsPerWindow, config.signInWindowSeconds,
                      config.signInWindowSeconds),
-      m_Context{config,         store,
-                clock,          log,
-                m_Hasher,       m_Tokens,
-                m_Outbox,       m_Media,
-                m_UserFailures, m_AddressFailures,
-                m_MailRequests, UploadDir(config)} {}
+      m_RecipientMails(clock, config.mailsPerRecipientPerWindow, config.signInWindowSeconds,
+                       config.signInWindowSeconds),
+      m_Context{config,
+                store,
+                clock,
+                log,
+                m_Hasher,
+                m_Tokens,
+                m_Outbox,
+                m_Media,
+                m_UserFailures,
+                m_AddressFailures,
+                m_MailRequests,
+                m_RecipientMails,
+                UploadDir(config)} {}
 
 ApiServer::~ApiServer() {
     Stop();

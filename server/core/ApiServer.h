@@ -47,15 +47,16 @@ private:
     RateLimiter m_UserFailures;
     RateLimiter m_AddressFailures;
     RateLimiter m_MailRequests;
+    RateLimiter m_RecipientMails;
     ServerContext m_Context;
-    OAuthEndpoint m_OAuth { m_Context };
-    AccountEndpoints m_Accounts { m_Context };
-    ContentEndpoints m_Content { m_Context };
-    ReportEndpoints m_Reports { m_Context };
-    MediaEndpoint m_MediaFiles { m_Context };
+    OAuthEndpoint m_OAuth{m_Context};
+    AccountEndpoints m_Accounts{m_Context};
+    ContentEndpoints m_Content{m_Context};
+    ReportEndpoints m_Reports{m_Context};
+    MediaEndpoint m_MediaFiles{m_Context};
     std::unique_ptr<httplib::Server> m_Http;
     std::thread m_Thread;
-    int m_Port { 0 };
+    int m_Port{0};
 };
 
 } // namespace Brindle::Server

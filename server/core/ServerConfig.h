@@ -43,6 +43,10 @@ struct ServerConfig {
     std::int64_t signInLockoutSeconds{15 * 60};
     // Mails that one address may trigger per window (reminders, resets).
     int mailRequestsPerWindow{5};
+    // Mails that one recipient address may receive per window, whoever asks:
+    // the app's client credentials ship with the app, so anybody could
+    // otherwise flood a stranger's mailbox with registrations and resets.
+    int mailsPerRecipientPerWindow{5};
 
     std::int64_t maxStoryBytes{8 * 1024 * 1024};
     int maxCaptionLength{2000};

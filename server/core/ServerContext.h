@@ -27,6 +27,7 @@ struct ServerContext {
     RateLimiter& userFailures;    // failed sign-ins per user name
     RateLimiter& addressFailures; // failed sign-ins per client address
     RateLimiter& mailRequests;    // mails triggered per client address
+    RateLimiter& recipientMails;  // mails sent per recipient address
     std::filesystem::path uploadDir;
 };
 

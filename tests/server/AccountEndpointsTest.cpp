@@ -115,10 +115,12 @@ TEST_F(AccountEndpointsTest, FormEscapingAsTheAppSendsIt) {
     ASSERT_TRUE(HasStatus(
         backEnd.PostRaw("/api/v2/account/register", body, "application/x-www-form-urlencoded"),
         200));
-    const auto account = backEnd.store->FindAccountByUsername("Mar\xC3\xAD" "a Lopez");
+    const auto account = backEnd.store->FindAccountByUsername("Mar\xC3\xAD"
+                                                              "a Lopez");
     ASSERT_TRUE(account);
     EXPECT_EQ(account->email, "maria+shop@example.org");
-    EXPECT_EQ(account->name, "Mar\xC3\xAD" "a L\xC3\xB3pez");
+    EXPECT_EQ(account->name, "Mar\xC3\xAD"
+                             "a L\xC3\xB3pez");
 }
 
 TEST_F(AccountEndpointsTest, RegistrationWithoutTheClientIsRefused) {
@@ -259,6 +261,38 @@ TEST_F(AccountEndpointsTest, MailRequestsFromOneAddressAreRateLimited) {
     EXPECT_TRUE(TestBackEnd::ParseJson(refused).contains("modelState"));
     backEnd.clock.AdvanceSeconds(backEnd.config.signInWindowSeconds);
     EXPECT_TRUE(HasStatus(request(1), 200));
+}
+
+TEST(AccountMailLimitTest, OneRecipientGetsOnlySoMuchMailWhoeverAsks) {
+    // Plenty of requests per client address, so that only the recipient's limit counts.
+    TestBackEnd backEnd([](Brindle::Server::ServerConfig& c) { c.mailRequestsPerWindow = 100; });
+    backEnd.CreateAccount("alice", "Secret1", "alice@example.org");
+    const int limit = backEnd.config.mailsPerRecipientPerWindow;
+    for (int i = 1; i < limit; ++i) {
+        ASSERT_TRUE(HasStatus(backEnd.Get("//api/v2/account/resetpassword?username=alice"), 200));
+    }
+    const std::string lastCode = backEnd.LastMailCode();
+    ASSERT_EQ(backEnd.Mails().size(), static_cast<std::size_t>(limit));
+    // Further requests answer alike, send nothing and keep the last code alive.
+    EXPECT_TRUE(HasStatus(backEnd.Get("//api/v2/account/resetpassword?username=alice"), 200));
+    EXPECT_TRUE(
+        HasStatus(backEnd.Get("/api/v2/account/remindusername?email=ALICE%40example.org"), 200));
+    EXPECT_EQ(backEnd.Mails().size(), static_cast<std::size_t>(limit));
+    // Registering another account for the same address is refused while it lasts.
+    const auto registration = backEnd.PostForm(
+        "/api/v2/account/register",
+        backEnd.WithClient(
+            {{"username", "mallory"}, {"password", "Secret1"}, {"email", "Alice@example.org"}}));
+    ASSERT_TRUE(HasStatus(registration, 429));
+    EXPECT_TRUE(TestBackEnd::ParseJson(registration).contains("modelState"));
+    EXPECT_TRUE(HasStatus(backEnd.PostForm("/api/v2/account/resetpassword",
+                                           backEnd.WithClient({{"username", "alice"},
+                                                               {"newpassword", "Renewed2"},
+                                                               {"token", lastCode}})),
+                          200));
+    backEnd.clock.AdvanceSeconds(backEnd.config.signInWindowSeconds);
+    EXPECT_TRUE(HasStatus(backEnd.Get("//api/v2/account/resetpassword?username=alice"), 200));
+    EXPECT_EQ(backEnd.Mails().size(), static_cast<std::size_t>(limit + 1));
 }
 
 TEST_F(AccountEndpointsTest, PasswordChangeForTheSignedInUser) {
