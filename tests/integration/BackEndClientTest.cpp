@@ -128,6 +128,30 @@ public:
                              : in("videos/") ? video
                                              : std::vector<std::uint8_t>{});
         }
+        // The free port can be taken by someone else before the server binds
+        // it; the server then exits, and another port is tried.
+        for (int attempt = 0; attempt < 3 && !Ready(); ++attempt)
+            Start(accessTokenSeconds);
+    }
+
+    ~BackEnd() {
+        Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    bool Ready() const { return !restHost.empty(); }
+    std::string Log() const { return ReadText(dir / "server.log"); }
+
+    std::filesystem::path dir;
+    int port = 0;
+    pid_t pid = -1;
+    std::string restHost, clientId, clientSecret;
+
+private:
+    void Start(int accessTokenSeconds) {
+        std::error_code ignored;
+        std::filesystem::remove(dir / "server.db", ignored);
         port = FreePort();
         const std::vector<std::string> args = {
             kServer.string(),
@@ -169,27 +193,19 @@ public:
             pid = -1;
         else
             ReadSettings();
+        if (!Ready())
+            Stop();
     }
 
-    ~BackEnd() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+    void Stop() {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
     }
 
-    bool Ready() const { return !restHost.empty(); }
-    std::string Log() const { return ReadText(dir / "server.log"); }
-
-    std::filesystem::path dir;
-    int port = 0;
-    pid_t pid = -1;
-    std::string restHost, clientId, clientSecret;
-
-private:
     // The settings file appears once the server serves (bounded real time).
     void ReadSettings() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
