@@ -89,6 +89,8 @@ void ApiServer::Configure() {
     // Headers and body go out in separate writes; with Nagle's algorithm the
     // body would wait for the client's delayed acknowledgement (40 ms).
     m_Http->set_tcp_nodelay(true);
+    // Answers are what their content type says, never sniffed into markup.
+    m_Http->set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     const int threads = m_Config.threads;
     // The library's hook hands over a raw pointer that the server then owns.
     m_Http->new_task_queue = [threads] {

@@ -53,6 +53,7 @@ TEST_P(MediaContentTypeTest, ServesTheFileWithItsType) {
     EXPECT_EQ(answer->get_header_value("Content-Type"), GetParam().contentType);
     EXPECT_EQ(answer->body, bytes);
     EXPECT_EQ(answer->get_header_value("Accept-Ranges"), "bytes");
+    EXPECT_EQ(answer->get_header_value("X-Content-Type-Options"), "nosniff");
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, MediaContentTypeTest,
