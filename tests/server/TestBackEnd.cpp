@@ -78,9 +78,13 @@ TestBackEnd::TestBackEnd(const std::function<void(ServerConfig&)>& adjust) {
     client = m_Server->Tokens().CreateClient("tests");
 }
 
-TestBackEnd::~TestBackEnd() {
+void TestBackEnd::Stop() {
     m_Server.reset();
     store.reset();
+}
+
+TestBackEnd::~TestBackEnd() {
+    Stop();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -60,6 +60,9 @@ public:
     // A confirmed account with a session, for tests that only need to be signed in.
     Tokens SignedInUser(const std::string& username = "Reader");
 
+    // Stops serving and closes the database, leaving the files for a test to read.
+    void Stop();
+
     // Another registered client of the same server.
     Brindle::Server::TokenService::Client NewClient();
 
