@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace Engine {
@@ -217,9 +218,23 @@ struct EndOfFrame {
 };
 
 // Checked once per frame after Update, starting with the next frame.
+//
+// gcc 12 destroys a temporary made inside a co_await expression twice, so a
+// predicate that owns something (a lambda capturing a shared_ptr or a string
+// by value, a std::function) must be a named variable:
+//     auto loaded = [load] { return load->IsDone(); };
+//     co_await Engine::WaitUntil(loaded);
+// Lambdas capturing nothing or only references may stay inline.
 struct WaitUntil {
     std::function<bool()> predicate;
-    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <class F>
+    requires std::is_invocable_r_v<bool, F&>
+    explicit WaitUntil(F&& p) : predicate(std::forward<F>(p)) {
+        static_assert(std::is_lvalue_reference_v<F> ||
+                          std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                      "name this predicate first: gcc 12 destroys a temporary that owns "
+                      "something twice inside co_await (see WaitUntil)");
+    }
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle handle);
     void await_resume() const noexcept {}

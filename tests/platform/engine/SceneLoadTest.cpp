@@ -265,6 +265,13 @@ TEST_F(SceneLoading, MissingOrUnsafeSceneNamesAreRefused) {
     EXPECT_TRUE(op->Succeeded());
 }
 
+Engine::Routine AwaitLoad(std::shared_ptr<Engine::SceneLoadOperation> load, bool* done) {
+    // Named: a predicate that owns something cannot be a temporary here.
+    auto loaded = [load] { return load->IsDone(); };
+    co_await Engine::WaitUntil(loaded);
+    *done = true;
+}
+
 TEST_F(SceneLoading, SurvivorsStayAcrossSceneChangesAndCanBeReferenced) {
     WriteScene("Boot", R"({"objects": [
       {"name": "Keeper", "dontDestroyOnLoad": true, "components": [{"type": "Probe"}],
@@ -284,11 +291,7 @@ TEST_F(SceneLoading, SurvivorsStayAcrossSceneChangesAndCanBeReferenced) {
     // A survivor's routine goes on while the scene under it changes.
     auto op = runtime.LoadSceneAsync("Main");
     bool sawDone = false;
-    keeper->StartRoutine(
-        [](std::shared_ptr<Engine::SceneLoadOperation> load, bool* done) -> Engine::Routine {
-            co_await Engine::WaitUntil([load] { return load->IsDone(); });
-            *done = true;
-        }(op, &sawDone));
+    keeper->StartRoutine(AwaitLoad(op, &sawDone));
     Finish(op);
     runtime.Step();
 
