@@ -122,5 +122,17 @@ TEST_F(ServerCommandLineTest, BusyPortIsReportedAndTheServerExits) {
     EXPECT_NE(server.Log().find("cannot listen"), std::string::npos) << server.Log();
 }
 
+TEST_F(ServerCommandLineTest, DamagedDatabaseIsReportedAndTheServerExits) {
+    {
+        std::ofstream garbage(dir / "server.db", std::ios::binary);
+        garbage << std::string(8192, '\x5a');
+    }
+    ServerProcess server(Arguments(dir / "settings.json"), dir / "damaged.log");
+    EXPECT_FALSE(server.WaitForFile(dir / "settings.json", 10));
+    EXPECT_EQ(server.Stop(), 1);
+    EXPECT_NE(server.Log().find("error: "), std::string::npos) << server.Log();
+    EXPECT_EQ(std::filesystem::file_size(dir / "server.db"), 8192u) << "the file is left as it was";
+}
+
 } // namespace
 } // namespace ServerTests
