@@ -57,8 +57,11 @@ Engine::Routine SceneManager::LoadSceneAsynch(std::string sceneName) {
         bus->Post(MessageType::ChangeSceneStarted, sceneName);
     co_await Engine::WaitSeconds(FadeIn());
 
-    auto load = runtime.LoadSceneAsync(sceneName);
-    co_await Engine::WaitUntil([load] { return load->IsDone(); });
+    // Polled a frame at a time: a capturing lambda as a temporary inside a
+    // co_await is destroyed twice by gcc 12, which freed the operation early.
+    std::shared_ptr<Engine::SceneLoadOperation> load = runtime.LoadSceneAsync(sceneName);
+    while (!load->IsDone())
+        co_await Engine::NextFrame();
     const bool loaded = load->Succeeded();
     if (!loaded)
         runtime.GetLog().Error("SceneManager: scene '" + sceneName +
