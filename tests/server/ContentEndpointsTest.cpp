@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 namespace ServerTests {
@@ -256,6 +257,26 @@ TEST(DemoCatalogueTest, SeedsTwelveOrMoreProductsInBothLanguages) {
         EXPECT_FALSE(shop["beaconId"].get<std::string>().empty());
         EXPECT_FALSE(shop["phone"].get<std::string>().empty());
     }
+}
+
+TEST(DemoCatalogueTest, MalformedCatalogueWritesNothing) {
+    TestBackEnd backEnd;
+    Brindle::Server::ServerLog log([](const std::string&) {});
+    Brindle::Server::PasswordHasher hasher(Brindle::Server::PasswordHasher::MinimumCost());
+    Brindle::Server::DemoSeeder seeder(*backEnd.store, hasher, log);
+    const auto file = backEnd.dir / "catalogue.json";
+    for (const char* text :
+         {"{\"shops\": [{\"shopId\": 1}], \"products\": [{\"productId\": 2, \"storeIds\": "
+          "[\"one\"]}]}",
+          "{\"shops\": [{\"shopId\": 1}], \"products\": [{\"productId\": 2, \"productAssets\": "
+          "[{\"type\": \"hologram\"}]}]}",
+          "{\"shops\": [", "[]", ""}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        EXPECT_THROW(seeder.Seed(file, 0), std::runtime_error) << text;
+        EXPECT_TRUE(backEnd.store->ListShops().empty()) << text;
+        EXPECT_TRUE(backEnd.store->ListProducts().empty()) << text;
+    }
+    EXPECT_THROW(seeder.Seed(backEnd.dir / "missing.json", 0), std::runtime_error);
 }
 
 } // namespace
