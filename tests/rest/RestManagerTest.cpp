@@ -736,6 +736,22 @@ TEST_F(RestManagerTest, StoryUploadRunsBesideTheQueue) {
     ASSERT_TRUE(rig.StepUntil([&] { return shops; }));
 }
 
+TEST_F(RestManagerTest, ASecondClientGivesWayToTheFirst) {
+    auto& second = rig.runtime.CreateGameObject("Another RestManager");
+    auto* extra = second.AddComponent<RestManager>();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(RestManager::instance.Get(), rig.manager);
+    EXPECT_EQ(extra->Queue(), nullptr) << "the second client never makes a queue";
+    rig.runtime.Step();
+    EXPECT_EQ(rig.runtime.Find("Another RestManager"), nullptr);
+    EXPECT_EQ(RestManager::instance.Get(), rig.manager);
+
+    server.Route("//api/v2/shops/en-GB", ScriptedResponse::Text("[]"));
+    bool done = false;
+    RestManager::GetShops([&](auto) { done = true; }, Unexpected(done));
+    Finish(done);
+}
+
 struct StoryRunner final : Engine::Component {};
 
 TEST_F(RestManagerTest, AStoryWhoseComponentGoesAwayCallsNothingBack) {
