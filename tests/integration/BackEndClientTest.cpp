@@ -88,6 +88,35 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
+// Starts a program (no shell) with its output in `output` (standard error
+// too, or discarded); -1 when it cannot start.
+pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& output,
+            bool keepErrors = true) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    if (keepErrors)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for a program and tells whether it exited with status 0.
+bool ExitedCleanly(pid_t pid) {
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 // Every media file the catalogue names, as a relative path.
 std::vector<std::string> CatalogueMedia(const nlohmann::json& json) {
     static const std::regex media(R"(^[A-Za-z0-9_/.-]+\.(jpg|jpeg|png|mp4|mp3)$)");
@@ -109,7 +138,14 @@ std::vector<std::string> CatalogueMedia(const nlohmann::json& json) {
 // generator) except the marker pictures, which are real JPEGs.
 class BackEnd {
 public:
-    explicit BackEnd(int accessTokenSeconds = 3600) {
+    struct Options {
+        int accessTokenSeconds = 3600;
+        // Serve HTTPS with a self-signed certificate for 127.0.0.1, made now.
+        bool tls = false;
+    };
+
+    BackEnd() : BackEnd(Options{}) {}
+    explicit BackEnd(Options options) {
         dir = std::filesystem::temp_directory_path() /
               ("brindle-e2e-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir / "media");
@@ -130,8 +166,10 @@ public:
         }
         // The free port can be taken by someone else before the server binds
         // it; the server then exits, and another port is tried.
+        if (options.tls && !MakeCertificate())
+            return;
         for (int attempt = 0; attempt < 3 && !Ready(); ++attempt)
-            Start(accessTokenSeconds);
+            Start(options);
     }
 
     ~BackEnd() {
@@ -147,9 +185,20 @@ public:
     int port = 0;
     pid_t pid = -1;
     std::string restHost, clientId, clientSecret;
+    std::filesystem::path certificate; // with Options::tls
 
 private:
-    void Start(int accessTokenSeconds) {
+    bool MakeCertificate() {
+        certificate = dir / "cert.pem";
+        return ExitedCleanly(
+            Spawn({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", (dir / "key.pem").string(),
+                   "-out", certificate.string(), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1"},
+                  dir / "openssl.log"));
+    }
+
+    void Start(const Options& options) {
         std::error_code ignored;
         std::filesystem::remove(dir / "server.db", ignored);
         port = FreePort();
@@ -171,27 +220,18 @@ private:
             "--write-app-settings",
             (dir / "AppSettings.json").string(),
             "--access-token-seconds",
-            std::to_string(accessTokenSeconds),
+            std::to_string(options.accessTokenSeconds),
             "--password-cost",
             "min",
             "--threads",
             "2",
         };
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string logPath = (dir / "server.log").string();
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            pid = -1;
-        else
+        std::vector<std::string> all = args;
+        if (options.tls)
+            all.insert(all.end(), {"--tls-cert", certificate.string(), "--tls-key",
+                                   (dir / "key.pem").string()});
+        pid = Spawn(all, dir / "server.log");
+        if (pid > 0)
             ReadSettings();
         if (!Ready())
             Stop();
@@ -499,17 +539,8 @@ TEST_F(BackEndClientTest, TheApiCommandRunsOperationsInTurn) {
     const std::vector<std::string> args = {
         kTool.string(), "api",        "--settings", (backEnd->dir / "AppSettings.json").string(),
         "--ops",        ops.string(), "--data-dir", (backEnd->dir / "tool-data").string()};
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn(args, out, false);
+    ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
@@ -533,7 +564,7 @@ TEST_F(BackEndClientTest, TheApiCommandRunsOperationsInTurn) {
 // With short-lived access tokens, a list operation refreshes and repeats
 // itself; the caller only sees the list.
 TEST(BackEndClientExpiry, AnExpiredTokenIsRefreshedAndTheListRepeated) {
-    BackEnd shortLived(1);
+    BackEnd shortLived(BackEnd::Options{1, false});
     ASSERT_TRUE(shortLived.Ready()) << shortLived.Log();
     RestRig rig(shortLived.restHost, RestRig::FastOptions(), shortLived.clientId,
                 shortLived.clientSecret);
@@ -560,6 +591,43 @@ TEST(BackEndClientExpiry, AnExpiredTokenIsRefreshedAndTheListRepeated) {
     ASSERT_TRUE(rig.StepUntil([&] { return done; }));
     EXPECT_GT(shops, 0u);
     EXPECT_TRUE(rig.log->Contains("Call completed with status 401"));
+}
+
+// Over HTTPS the certificate is always verified: a private back end is
+// reached through the CA bundle of the settings, and without it the call fails.
+TEST(BackEndClientTls, CertificatesAreVerifiedAndTheSettingsBundleIsUsed) {
+    if (!std::filesystem::exists("/usr/bin/openssl"))
+        GTEST_SKIP() << "no openssl to make a certificate";
+    BackEnd secure(BackEnd::Options{3600, true});
+    ASSERT_TRUE(secure.Ready()) << secure.Log();
+    ASSERT_EQ(secure.restHost.rfind("https://", 0), 0u) << secure.restHost;
+
+    struct Case {
+        const char* name;
+        bool bundle;
+    };
+    for (const Case c : {Case{"with the bundle", true}, Case{"system store only", false}}) {
+        SCOPED_TRACE(c.name);
+        // No client of the test's own: the queue makes one from the settings.
+        RestRig rig(secure.restHost, std::nullopt, secure.clientId, secure.clientSecret);
+        if (c.bundle)
+            rig.settings->HttpCaBundlePath = secure.certificate.string();
+        bool done = false, ok = false;
+        std::optional<RestCallError> error;
+        RestManager::GetAccessToken(
+            "demo", "Demo2024", [&] { ok = done = true; },
+            [&](const RestCallError& e) {
+                error = e;
+                done = true;
+            });
+        ASSERT_TRUE(rig.StepUntil([&] { return done; }));
+        EXPECT_EQ(ok, c.bundle);
+        if (!c.bundle) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->Code, 0);
+            EXPECT_FALSE(error->Error.empty());
+        }
+    }
 }
 
 } // namespace
