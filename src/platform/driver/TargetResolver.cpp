@@ -271,6 +271,22 @@ void Navigator::InFields(const std::function<void(FieldVisitor&)>& visit, std::s
 }
 
 void Navigator::FromObject(Engine::Object& object, std::size_t index, const std::string& owner) {
+    if (auto* go = dynamic_cast<Engine::GameObject*>(&object)) {
+        // A game object's own state, read as fields (copies: not written back).
+        InFields(
+            [go](FieldVisitor& v) {
+                std::string name = go->Name();
+                bool activeSelf = go->ActiveSelf();
+                bool activeInHierarchy = go->ActiveInHierarchy();
+                std::int32_t layer = go->Layer();
+                Engine::Field(v, "name", name);
+                Engine::Field(v, "activeSelf", activeSelf);
+                Engine::Field(v, "activeInHierarchy", activeInHierarchy);
+                Engine::Field(v, "layer", layer);
+            },
+            index, owner, &object);
+        return;
+    }
     InFields([&object](FieldVisitor& v) { object.VisitFields(v); }, index, owner, &object);
 }
 

@@ -197,6 +197,10 @@ struct ConditionCase {
     std::string message; // expected in the failure output; empty: none
 };
 
+void PrintTo(const ConditionCase& c, std::ostream* os) {
+    *os << c.line;
+}
+
 class ScriptConditionTest : public ScriptRunnerTest,
                             public ::testing::WithParamInterface<ConditionCase> {};
 
@@ -244,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"expect value Probe.m_Target none", 0, ""},
         ConditionCase{"expect value Probe.m_Panel \"/Canvas/Ok\"", 0, ""},
         ConditionCase{"expect value Probe.m_Panel.Button.interactable true", 0, ""},
+        ConditionCase{"expect value Probe.m_Panel.activeSelf true", 0, ""},
+        ConditionCase{"expect value Probe.m_Panel.name \"Ok\"", 0, ""},
         ConditionCase{"expect value Tests.Probe.m_Count 3", 0, ""},
         ConditionCase{"expect value Probe.m_Token \"other\"", 1, "hidden"},
         ConditionCase{"expect count Probe.m_Items 2", 0, ""},
