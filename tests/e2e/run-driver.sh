@@ -2,7 +2,7 @@
 # Runs one driver script through the real app, headless, from a fresh working
 # folder with a fresh data folder, and checks its exit status, (optionally) a
 # line of its output and (with EXPECT_PNG set) a PNG file the script wrote
-# into the working folder.
+# into the working folder; PREFERENCES preloads the preference file.
 #   run-driver.sh BRINDLE SCRIPT STATUS [TEXT] [-- EXTRA APP OPTIONS]
 set -u
 bin="$1"; script="$2"; want_status="$3"; shift 3
@@ -12,6 +12,11 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then want_text="$1"; shift; fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# PREFERENCES: the preference file's JSON from an earlier run, if any.
+if [ -n "${PREFERENCES:-}" ]; then
+  mkdir -p "$work/data"
+  printf '%s\n' "$PREFERENCES" >"$work/data/preferences.json"
+fi
 (cd "$work" && "$bin" --headless --data-dir "$work/data" --script "$script" "$@") \
   >"$work/out" 2>&1
 status=$?
