@@ -84,28 +84,45 @@ std::optional<std::int64_t> ReportEndpoints::RequireProduct(const std::string& t
     return id;
 }
 
-void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
-                            const httplib::ContentReader& reader) {
-    const auto token = HttpAnswers::RequireBearer(req, res, m_Context.tokens);
+std::optional<ReportEndpoints::StoryRequest>
+ReportEndpoints::CheckStory(const httplib::Request& req, httplib::Response& res) {
+    auto token = HttpAnswers::RequireBearer(req, res, m_Context.tokens);
     if (!token) {
-        return;
+        return std::nullopt;
     }
     const auto productId = RequireProduct(HttpAnswers::Param(req, "productId"), res);
     if (!productId) {
-        return;
+        return std::nullopt;
     }
-    const std::string caption = HttpAnswers::Param(req, "caption");
+    std::string caption = HttpAnswers::Param(req, "caption");
     if (AccountRules::Utf16Length(caption) >
         static_cast<std::size_t>(m_Context.config.maxCaptionLength)) {
         HttpAnswers::ApiError(res, 400, "invalid_request", "The caption is too long or not UTF-8.");
-        return;
+        return std::nullopt;
     }
-    const auto boundary = MultipartBody::Boundary(HttpAnswers::ContentType(req));
+    auto boundary = MultipartBody::Boundary(HttpAnswers::ContentType(req));
     if (!boundary) {
         HttpAnswers::ApiError(res, 400, "invalid_request",
                               "The story must be sent as multipart/form-data.");
+        return std::nullopt;
+    }
+    return StoryRequest{std::move(*token), *productId, std::move(caption), std::move(*boundary)};
+}
+
+void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) {
+    const auto checked = CheckStory(req, res);
+    if (!checked) {
+        // The body still comes off the connection, unbuffered, so that a
+        // kept-alive connection stays in step for the client's next request.
+        const int status = res.status;
+        if (!reader([](const char*, std::size_t) { return true; })) {
+            res.set_header("Connection", "close");
+        }
+        res.status = status;
         return;
     }
+    const auto& [token, productId, caption, boundary] = *checked;
     const auto cap = static_cast<std::size_t>(m_Context.config.maxStoryBytes) + 16 * 1024;
     std::string body;
     bool tooLarge = false;
@@ -119,15 +136,18 @@ void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
     });
     // The library refuses a declared length above its own cap with 413 before
     // any byte reaches the receiver.
+    // Either way the rest of the body stays unread, so the connection ends.
     if (tooLarge || res.status == 413) {
         HttpAnswers::ApiError(res, 413, "too_large", "The picture is too large.");
+        res.set_header("Connection", "close");
         return;
     }
     if (!read) {
         HttpAnswers::ApiError(res, 400, "invalid_request", "The story body could not be read.");
+        res.set_header("Connection", "close");
         return;
     }
-    const auto parts = MultipartBody::Parse(body, *boundary);
+    const auto parts = MultipartBody::Parse(body, boundary);
     if (!parts || parts->size() != 1 || !parts->front().hasFilename) {
         HttpAnswers::ApiError(res, 400, "invalid_request",
                               "The story needs exactly one part with a file.");
@@ -154,9 +174,9 @@ void ReportEndpoints::Story(const httplib::Request& req, httplib::Response& res,
         return;
     }
     const std::int64_t id = m_Context.store.InsertStory(
-        Store::Story{token->accountId, *productId, caption, original, stored,
+        Store::Story{token.accountId, productId, caption, original, stored,
                      static_cast<std::int64_t>(part.content.size()), m_Context.clock.NowSeconds()});
-    HttpAnswers::SendJson(res, 200, Json{{"storyId", id}, {"productId", *productId}});
+    HttpAnswers::SendJson(res, 200, Json{{"storyId", id}, {"productId", productId}});
 }
 
 void ReportEndpoints::Achievement(const httplib::Request& req, httplib::Response& res) {

@@ -4,6 +4,9 @@
 
 #include <httplib.h>
 
+#include <optional>
+#include <string>
+
 namespace Brindle::Server {
 
 // What the app reports: stories (a picture with a caption), game
@@ -17,8 +20,17 @@ public:
     static std::string NewDiscountCode();
 
 private:
+    struct StoryRequest {
+        Store::Token token;
+        std::int64_t productId{0};
+        std::string caption;
+        std::string boundary;
+    };
+
     void Story(const httplib::Request& req, httplib::Response& res,
                const httplib::ContentReader& reader);
+    // What a story request says before its body; none (and a refusal answered) otherwise.
+    std::optional<StoryRequest> CheckStory(const httplib::Request& req, httplib::Response& res);
     void Achievement(const httplib::Request& req, httplib::Response& res);
     void Event(const httplib::Request& req, httplib::Response& res);
     void Discount(const httplib::Request& req, httplib::Response& res);

@@ -210,6 +210,71 @@ TEST_F(BadInputTest, SilentClientIsDroppedAndOthersAreServed) {
     ::close(fd);
 }
 
+// One kept-alive client connection that sends a request and reads its answer.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : m_Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_Connected =
+            ::connect(m_Fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(m_Fd); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // The answer, or what came of it within two seconds.
+    std::string Exchange(const std::string& request) {
+        if (!m_Connected || ::send(m_Fd, request.data(), request.size(), MSG_NOSIGNAL) < 0) {
+            return {};
+        }
+        std::string answer;
+        char buffer[4096];
+        pollfd poller{m_Fd, POLLIN, 0};
+        while (CompleteAnswerLength(answer) == 0 && ::poll(&poller, 1, 2000) > 0) {
+            const ssize_t n = ::recv(m_Fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                break;
+            }
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        return answer;
+    }
+
+private:
+    int m_Fd;
+    bool m_Connected{false};
+};
+
+TEST_F(BadInputTest, RefusalBeforeTheBodyLeavesTheConnectionUsable) {
+    // Stories refused for their token or product, each followed by a product
+    // list on the same kept-alive connection.
+    RawConnection connection(backEnd.port);
+    const std::string list = "GET //api/v2/products/en-GB HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Authorization: Bearer " +
+                             session.access + "\r\n\r\n";
+    const std::string multipart = "Content-Type: multipart/form-data; boundary=b0undary\r\n";
+    // Larger than any read-ahead, so that its bytes really wait in the socket.
+    const std::string story =
+        "--b0undary\r\nContent-Disposition: form-data; filename=\"a.jpg\"\r\n\r\n" +
+        std::string(200000, 'j') + "\r\n--b0undary--\r\n";
+    const std::string unknownProduct =
+        "/api/v2/gamification/product/story/create?productId=404&caption=x";
+    for (const auto& [request, status] : std::vector<std::pair<std::string, int>>{
+             {Post(kStory, multipart, story), 401},
+             {Post(unknownProduct, "Authorization: Bearer " + session.access + "\r\n" + multipart,
+                   story),
+              404}}) {
+        const std::string refused = connection.Exchange(request);
+        ASSERT_EQ(StatusOf(refused), status) << refused.substr(0, 300);
+        EXPECT_EQ(refused.find("Connection: close"), std::string::npos);
+        const std::string next = connection.Exchange(list);
+        EXPECT_EQ(StatusOf(next), 200) << next.substr(0, 300);
+    }
+}
+
 struct ProtectedCase {
     const char* name;
     const char* method;
