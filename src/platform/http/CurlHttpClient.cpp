@@ -1,6 +1,7 @@
 #include "platform/http/CurlHttpClient.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -256,9 +257,9 @@ bool CurlHttpClient::Configure(Transfer& transfer, std::string& error) {
 }
 
 std::size_t CurlHttpClient::InFlight() const {
-    return static_cast<std::size_t>(std::count_if(m_Transfers.begin(), m_Transfers.end(), [](const auto& t) {
-        return t->stage != Transfer::Stage::Done;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(m_Transfers.begin(), m_Transfers.end(),
+                      [](const auto& t) { return t->stage != Transfer::Stage::Done; }));
 }
 
 void CurlHttpClient::Abort(HttpRequest& request) {
@@ -282,6 +283,12 @@ void CurlHttpClient::Poll() {
         if (transfer->stage == Transfer::Stage::Starting)
             Finish(*transfer, HttpResult::ProtocolError, transfer->startError);
 
+    PumpNetwork();
+    CollectDecodes();
+    std::erase_if(m_Transfers, [](const auto& t) { return t->stage == Transfer::Stage::Done; });
+}
+
+void CurlHttpClient::PumpNetwork() {
     int running = 0;
     curl_multi_perform(Multi(m_Multi), &running);
     int left = 0;
@@ -297,8 +304,6 @@ void CurlHttpClient::Poll() {
     for (auto& transfer : m_Transfers)
         if (transfer->stage == Transfer::Stage::Network)
             UpdateProgress(*transfer);
-    CollectDecodes();
-    std::erase_if(m_Transfers, [](const auto& t) { return t->stage == Transfer::Stage::Done; });
 }
 
 void CurlHttpClient::UpdateProgress(Transfer& transfer) {
@@ -383,15 +388,28 @@ void CurlHttpClient::Finish(Transfer& transfer, HttpResult result, std::string e
 bool CurlHttpClient::WaitForActivity(double maxSeconds) {
     if (!Busy())
         return false;
-    for (const auto& transfer : m_Transfers)
-        if (transfer->stage == Transfer::Stage::Starting)
+    // Network progress is made here as it comes, so that the wait ends only
+    // when the next poll can finish a request: a body handed to the decoder
+    // keeps the wait going until the decode is done (or the time is up), and
+    // a headless frame then sees a picture arrive in the frame it came in.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(maxSeconds, 0.0));
+    for (;;) {
+        for (const auto& transfer : m_Transfers)
+            if (transfer->stage == Transfer::Stage::Starting ||
+                transfer->stage == Transfer::Stage::Done)
+                return true;
+        if (m_Worker->HasFinished())
             return true;
-    if (m_Worker->HasFinished())
-        return true;
-    int ready = 0;
-    const int timeout = static_cast<int>(std::clamp(maxSeconds * 1000.0, 0.0, 60000.0));
-    curl_multi_poll(Multi(m_Multi), nullptr, 0, timeout, &ready);
-    return ready > 0 || m_Worker->HasFinished();
+        const double left =
+            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0.0)
+            return false;
+        int ready = 0;
+        const int timeout = static_cast<int>(std::clamp(std::ceil(left * 1000.0), 0.0, 60000.0));
+        curl_multi_poll(Multi(m_Multi), nullptr, 0, timeout, &ready);
+        PumpNetwork();
+    }
 }
 
 } // namespace Platform

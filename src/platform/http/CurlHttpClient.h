@@ -38,6 +38,8 @@ private:
     struct Transfer;
 
     bool Configure(Transfer& transfer, std::string& error);
+    // curl's work so far: sends, receives, and hands finished bodies on.
+    void PumpNetwork();
     void OnNetworkDone(Transfer& transfer, int code);
     void Finish(Transfer& transfer, HttpResult result, std::string error);
     void CollectDecodes();
