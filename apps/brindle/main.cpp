@@ -20,6 +20,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/gl/HeadlessRenderer.h"
 #include "platform/engine/render/RendererStage.h"
+#include "platform/engine/theme/ThemeTypes.h"
 #include "platform/engine/ui/UITypes.h"
 #include "platform/prefs/FilePreferences.h"
 #include "platform/prefs/MemoryCredentialStore.h"
@@ -112,6 +113,7 @@ void SetUpServices(Engine::Runtime& runtime) {
 
 void RegisterTypes(Engine::Runtime& runtime) {
     Engine::UI::RegisterUITypes(runtime.Types());
+    Engine::UI::RegisterThemeTypes(runtime.Types());
     Vantor::Framework::ShellTypes::Register(runtime);
     Vantor::Utils::UiTypes::Register(runtime);
     Orvane::Framework::Managers::RestManager::Register(runtime.Types());
