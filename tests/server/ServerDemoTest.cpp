@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace ServerTests {
@@ -58,6 +59,8 @@ TEST(ServerDemoTest, FreshDemoGeneratesItsMediaAndTheSecondStartReusesThem) {
     ASSERT_TRUE(catalogue.is_object());
     const Json account = catalogue["accounts"][0];
 
+    // The media script runs one job per core unless told; the test suite runs beside it.
+    ::setenv("BRINDLE_JOBS", "4", 0);
     ServerProcess first(arguments, dir / "first.log");
     ASSERT_TRUE(first.WaitForFile(settingsFile, 300)) << first.Log();
     const Json settings = ReadJson(settingsFile);
