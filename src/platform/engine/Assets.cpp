@@ -60,9 +60,10 @@ bool Assets::LoadJsonFields(Object& target, const std::filesystem::path& file, s
         error = file.string() + ": cannot be read";
         return false;
     }
-    Json json = Json::parse(*text, nullptr, false);
-    if (json.is_discarded()) {
-        error = file.string() + ": not valid JSON";
+    Json json;
+    std::string why;
+    if (!ParseJson(*text, json, why)) {
+        error = file.string() + ": not valid JSON: " + why;
         return false;
     }
     FieldJsonReader reader;

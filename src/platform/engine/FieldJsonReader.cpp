@@ -19,6 +19,25 @@ std::string JsonPointerAppend(const std::string& path, const std::string& key) {
     return out;
 }
 
+std::string DescribeJsonError(const std::exception& error) {
+    // The library's text says where; its own prefix
+    // ("[json.exception.parse_error.101] ") says nothing to an author.
+    std::string text = error.what();
+    if (auto close = text.find("] "); text.rfind("[json.", 0) == 0 && close != std::string::npos)
+        text.erase(0, close + 2);
+    return text;
+}
+
+bool ParseJson(const std::string& text, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text);
+        return true;
+    } catch (const Json::exception& e) {
+        error = DescribeJsonError(e);
+        return false;
+    }
+}
+
 bool FieldJsonReader::Read(const Json& object,
                            const std::function<void(FieldVisitor&)>& visitFields,
                            const std::string& path, const std::string& owner) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,5 +81,11 @@ private:
 
 // Appends a key to a JSON pointer ("~" and "/" escaped).
 std::string JsonPointerAppend(const std::string& path, const std::string& key);
+
+// Parses JSON text; on failure `error` says where, as "parse error at line 3,
+// column 14: ...".
+bool ParseJson(const std::string& text, Json& out, std::string& error);
+// The same text for an exception of the JSON library.
+std::string DescribeJsonError(const std::exception& error);
 
 } // namespace Engine

@@ -278,13 +278,7 @@ bool SceneLoader::Build(Runtime& runtime, const std::string& text, const std::st
     try {
         document = Json::parse(text);
     } catch (const Json::exception& e) {
-        // The library's text says where ("at line 3, column 14"); its own
-        // prefix ("[json.exception.parse_error.101] ") says nothing to an author.
-        std::string what = e.what();
-        if (auto close = what.find("] ");
-            what.rfind("[json.", 0) == 0 && close != std::string::npos)
-            what.erase(0, close + 2);
-        error = file + ": not valid JSON: " + what;
+        error = file + ": not valid JSON: " + DescribeJsonError(e);
         return false;
     }
     Builder builder(runtime, roots);
