@@ -1,5 +1,6 @@
 #include "server/ServerProcess.h"
 #include "server/TestBackEnd.h"
+#include "server/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,43 @@ TEST_F(ServerCommandLineTest, DamagedDatabaseIsReportedAndTheServerExits) {
     EXPECT_EQ(server.Stop(), 1);
     EXPECT_NE(server.Log().find("error: "), std::string::npos) << server.Log();
     EXPECT_EQ(std::filesystem::file_size(dir / "server.db"), 8192u) << "the file is left as it was";
+}
+
+TEST_F(ServerCommandLineTest, ClientsLeavingMidDownloadDoNotStopTheServer) {
+    ASSERT_TRUE(WriteSelfSignedCertificate(dir / "cert.pem", dir / "key.pem"));
+    std::filesystem::create_directories(dir / "media");
+    {
+        std::ofstream video(dir / "media" / "big.mp4", std::ios::binary);
+        video << std::string(32 << 20, 'v');
+    }
+    const auto settingsFile = dir / "settings.json";
+    auto arguments = Arguments(settingsFile);
+    arguments.insert(arguments.end(), {"--tls-cert", (dir / "cert.pem").string(), "--tls-key",
+                                       (dir / "key.pem").string()});
+    ServerProcess server(arguments, dir / "tls.log");
+    ASSERT_TRUE(server.WaitForFile(settingsFile, 20)) << server.Log();
+    const std::string host = ReadJson(settingsFile).value("RestHost", "");
+    ASSERT_EQ(host.rfind("https://127.0.0.1:", 0), 0u) << host;
+    const int port = std::stoi(host.substr(host.rfind(':') + 1));
+    const auto client = [&] {
+        auto https = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+        https->set_ca_cert_path((dir / "cert.pem").c_str());
+        https->enable_server_certificate_verification(true);
+        return https;
+    };
+    for (int i = 0; i < 3; ++i) {
+        // Takes the first bytes, then hangs up while the server is still sending.
+        std::size_t received = 0;
+        const auto partial = client()->Get("/media/big.mp4", [&](const char*, std::size_t n) {
+            received += n;
+            return received < 100000;
+        });
+        EXPECT_FALSE(partial);
+        EXPECT_GE(received, 1u);
+    }
+    const auto whole = client()->Get("/media/missing.jpg");
+    ASSERT_TRUE(HasStatus(whole, 404)) << server.Log();
+    EXPECT_EQ(server.Stop(), 0) << server.Log();
 }
 
 } // namespace
