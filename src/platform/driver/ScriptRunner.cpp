@@ -162,7 +162,16 @@ int ScriptRunner::Seconds(const ScriptCommand& command) {
     return Passed;
 }
 
-int ScriptRunner::Click(const ScriptCommand& command, float x, float y) {
+int ScriptRunner::Click(const ScriptCommand& command, const Engine::ScreenRect& rect) {
+    // A control never laid out (hidden from the start) has no place a user
+    // could touch: the frames pass, and nothing else on screen is touched.
+    if (rect.Empty()) {
+        Out() << "driver: " << command.line
+              << ": warning: the target has no area on screen; nothing is tapped" << std::endl;
+        return Frames(command, 2);
+    }
+    const float x = rect.x + rect.width * 0.5f;
+    const float y = rect.y + rect.height * 0.5f;
     Engine::Input& input = m_Runtime.GetInput();
     input.SetPointerPosition({x, y});
     input.PressButton(0);
@@ -184,8 +193,7 @@ int ScriptRunner::Tap(const ScriptCommand& command) {
     auto* rect = dynamic_cast<Engine::RectTransform*>(&target.object->GetTransform());
     if (!rect)
         return Error(command.line, "tap: " + target.object->Path() + " has no screen rectangle");
-    const Engine::ScreenRect& screen = rect->screenRect;
-    return Click(command, screen.x + screen.width * 0.5f, screen.y + screen.height * 0.5f);
+    return Click(command, rect->screenRect);
 }
 
 int ScriptRunner::PressKey(const ScriptCommand& command, Engine::Key key) {
@@ -228,10 +236,7 @@ int ScriptRunner::Type(const ScriptCommand& command) {
     const auto* rect = dynamic_cast<Engine::RectTransform*>(&target.object->GetTransform());
     if (!rect)
         return Error(command.line, "type: " + target.object->Path() + " has no screen rectangle");
-    const Engine::ScreenRect screen = rect->screenRect;
-    if (int status =
-            Click(command, screen.x + screen.width * 0.5f, screen.y + screen.height * 0.5f);
-        status != Passed)
+    if (int status = Click(command, rect->screenRect); status != Passed)
         return status;
     auto current = TargetResolver::ReadField(*field, "text");
     const std::size_t erase =

@@ -10,6 +10,7 @@
 #include "platform/driver/ConditionChecker.h"
 #include "platform/driver/ScriptCommand.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/render/ScreenRect.h"
 
 namespace Engine {
 class CaptureLogSink;
@@ -68,8 +69,9 @@ private:
     int Dump(const ScriptCommand& command);
     int Screenshot(const ScriptCommand& command);
 
-    // Presses and releases the primary button at `position` over two frames.
-    int Click(const ScriptCommand& command, float x, float y);
+    // Presses and releases the primary button at the centre of `rect` over
+    // two frames.
+    int Click(const ScriptCommand& command, const Engine::ScreenRect& rect);
     int PressKey(const ScriptCommand& command, Engine::Key key);
 
     int Fail(const ScriptCommand& command, const std::string& message);

@@ -329,6 +329,20 @@ TEST_F(ScriptRunnerTest, TapsGoThroughTheEventSystem) {
     EXPECT_EQ(locked, 0);
 }
 
+TEST_F(ScriptRunnerTest, TapOnAControlNeverLaidOutTouchesNothing) {
+    // Hidden from the start: no screen rectangle; a press at the corner would
+    // reach whatever lies there.
+    Engine::GameObject& hidden = runtime.CreateGameObject("Late", runtime.Find("/Canvas"));
+    hidden.SetActive(false);
+    hidden.UseRectTransform();
+    hidden.AddComponent<Engine::UI::Button>();
+    const long frame = runtime.GetTime().FrameCount();
+    EXPECT_EQ(Run("tap /Canvas/Late"), 0);
+    EXPECT_EQ(runtime.GetTime().FrameCount(), frame + 2);
+    EXPECT_FALSE(runtime.GetInput().GetMouseButton(0));
+    EXPECT_NE(out.str().find("no area on screen"), std::string::npos);
+}
+
 TEST_F(ScriptRunnerTest, TapOnNothingIsAScriptError) {
     EXPECT_EQ(Run("tap /Nowhere"), Platform::ScriptRunner::Broken);
     EXPECT_EQ(Run("tap Probe.m_Count"), Platform::ScriptRunner::Broken);
