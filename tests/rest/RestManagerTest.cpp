@@ -736,6 +736,121 @@ TEST_F(RestManagerTest, StoryUploadRunsBesideTheQueue) {
     ASSERT_TRUE(rig.StepUntil([&] { return shops; }));
 }
 
+// Each operation's answer to a 401 while a refresh token is held: then-retry
+// repeats it after the refresh, then-report refreshes and hands on the first
+// error, and the rest report it straight away without a refresh.
+TEST_F(RestManagerTest, EachOperationHandlesAnAuthorisationFailureByItsPolicy) {
+    enum class Policy { Retry, Report, Straight };
+    using Done = std::function<void()>;
+    struct Case {
+        const char* name;
+        Policy policy;
+        std::string path; // as the server sees it
+        std::string okBody;
+        std::function<void(Done, RestManager::ErrorAction)> call;
+    };
+    const std::string media = server.Url("/m/file");
+    const std::vector<Case> cases = {
+        {"GetAccount", Policy::Retry, "//api/v2/account/info/en-GB", "{}",
+         [](Done d, auto e) { RestManager::GetAccount([d](auto) { d(); }, e); }},
+        {"GetProductInfos", Policy::Retry, "//api/v2/products/en-GB", "[]",
+         [](Done d, auto e) { RestManager::GetProductInfos([d](auto) { d(); }, e); }},
+        {"GetShops", Policy::Retry, "//api/v2/shops/en-GB", "[]",
+         [](Done d, auto e) { RestManager::GetShops([d](auto) { d(); }, e); }},
+        {"GetVideoRaw", Policy::Retry, "/m/file", "v",
+         [&](Done d, auto e) {
+             RestManager::GetVideoRaw(
+                 media, [d](auto&) { d(); }, e);
+         }},
+        {"GetVideo", Policy::Retry, "/m/file", "v",
+         [&](Done d, auto e) {
+             RestManager::GetVideo(
+                 5, media, [d](auto) { d(); }, e);
+         }},
+        {"GetAccessToken", Policy::Report, "/oauth/v2/token", "",
+         [](Done d, auto e) { RestManager::GetAccessToken("a", "b", d, e); }},
+        {"RegisterAccount", Policy::Report, "/api/v2/account/register", "{}",
+         [](Done d, auto e) { RestManager::RegisterAccount("a", "b", "c", "d", d, e); }},
+        {"ConfirmAccount", Policy::Report, "/api/v2/account/confirm", "{}",
+         [](Done d, auto e) { RestManager::ConfirmAccount("a", "b", "c", d, e); }},
+        {"NewPassword", Policy::Report, "/api/v2/account/resetpassword", "{}",
+         [](Done d, auto e) { RestManager::NewPassword("a", "b", "c", d, e); }},
+        {"ChangePassword", Policy::Report, "/api/v2/account/changepassword", "{}",
+         [](Done d, auto e) { RestManager::ChangePassword("a", "b", d, e); }},
+        {"RemindUsername", Policy::Straight, "/api/v2/account/remindusername", "{}",
+         [](Done d, auto e) { RestManager::RemindUsername("a@b.c", d, e); }},
+        {"ResetPassword", Policy::Straight, "//api/v2/account/resetpassword", "{}",
+         [](Done d, auto e) { RestManager::ResetPassword("a", d, e); }},
+        {"GetProduct", Policy::Straight, "//api/v2/product/2/en-GB", "{}",
+         [](Done d, auto e) {
+             RestManager::GetProduct(
+                 2, [d](auto) { d(); }, e);
+         }},
+        {"GetImage", Policy::Straight, "/m/file", "",
+         [&](Done d, auto e) {
+             RestManager::GetImage(
+                 media, [d](auto) { d(); }, e);
+         }},
+        {"GetAudio", Policy::Straight, "/m/file", "",
+         [&](Done d, auto e) {
+             RestManager::GetAudio(
+                 media, [d](auto) { d(); }, e);
+         }},
+        {"PostGame", Policy::Straight, "/api/v2/gamification/product/gameachievement/create", "{}",
+         [](Done d, auto e) { RestManager::PostGame(1, 2, 3, d, e); }},
+        {"LogAction", Policy::Straight, "/api/v2/analytics/log/create", "{}",
+         [](Done d, auto e) { RestManager::LogAction(1, "View.Product", d, e); }},
+        {"DiscountCode", Policy::Straight, "/api/v2/discount/create", "{}",
+         [](Done d, auto e) {
+             RestManager::DiscountCode(
+                 1, "", [d](auto) { d(); }, e);
+         }},
+        {"RefreshAccesToken", Policy::Straight, "/oauth/v2/token", "",
+         [](Done d, auto e) { RestManager::RefreshAccesToken(d, e); }},
+    };
+    SignIn("A1", "R1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto requestsBefore = server.Requests().size();
+        server.Enqueue(c.path, ScriptedResponse::Text(R"({"Message":"expired"})", 401));
+        server.Enqueue("/oauth/v2/token", ScriptedResponse::Text(Tokens("A1", "R1")));
+        server.Route(c.path, ScriptedResponse::Text(c.okBody));
+        bool done = false, completed = false;
+        std::optional<RestCallError> error;
+        c.call([&] { completed = done = true; }, Capture(error, done));
+        Finish(done);
+        rig.StepUntil([] { return false; }, 3);
+        const auto all = server.Requests();
+        std::vector<std::string> seen;
+        for (std::size_t i = requestsBefore; i < all.size(); ++i)
+            seen.push_back(all[i].path);
+        switch (c.policy) {
+        case Policy::Retry:
+            EXPECT_TRUE(completed);
+            EXPECT_EQ(seen, (std::vector<std::string>{c.path, "/oauth/v2/token", c.path}));
+            break;
+        case Policy::Report:
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->Code, 401);
+            EXPECT_EQ(error->Response->Message, "expired");
+            EXPECT_EQ(seen, (std::vector<std::string>{c.path, "/oauth/v2/token"}));
+            break;
+        case Policy::Straight:
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->Code, 401);
+            EXPECT_EQ(seen, (std::vector<std::string>{c.path}));
+            break;
+        }
+        // What the case left queued or routed must not leak into the next.
+        server.Route(c.path, ScriptedResponse::Text("no route", 404));
+        if (c.policy == Policy::Straight && c.path != "/oauth/v2/token") {
+            bool drained = false;
+            RestManager::RefreshAccesToken([&] { drained = true; }, Capture(error, drained));
+            Finish(drained);
+        }
+    }
+}
+
 TEST_F(RestManagerTest, ASecondClientGivesWayToTheFirst) {
     auto& second = rig.runtime.CreateGameObject("Another RestManager");
     auto* extra = second.AddComponent<RestManager>();
