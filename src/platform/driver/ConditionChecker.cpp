@@ -137,8 +137,8 @@ std::optional<bool> ConditionChecker::InteractableOf(const ResolvedTarget& targe
     for (Engine::GameObject* o = &selectable->GetGameObject(); o; o = o->Parent()) {
         bool stop = false;
         for (const auto& c : o->Components()) {
-            if (c->IsDestroyRequested() || !m_Resolver.IsOfType(*c, "CanvasGroup"))
-                continue;
+            if (c->IsDestroyRequested() || !c->Enabled() || !m_Resolver.IsOfType(*c, "CanvasGroup"))
+                continue; // a disabled group gates nothing
             if (BoolField(*c, "interactable") == false) {
                 *why = "the canvas group on " + o->Path() + " is not interactable";
                 return false;

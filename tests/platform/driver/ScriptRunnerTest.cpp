@@ -122,7 +122,12 @@ constexpr const char* kScene = R"({"objects": [
       {"type": "CanvasGroup", "fields": {"interactable": false}}], "children": [
       {"name": "Go", "components": [
         {"type": "RectTransform", "fields": {"anchoredPosition": [0, -400], "sizeDelta": [300, 100]}},
-        {"type": "Image"}, {"type": "Button"}]}]},
+        {"type": "Image"}, {"type": "Button"}]},
+      {"name": "Free", "components": [{"type": "RectTransform"},
+        {"type": "CanvasGroup", "fields": {"ignoreParentGroups": true}}], "children": [
+        {"name": "Go", "components": [
+          {"type": "RectTransform", "fields": {"anchoredPosition": [0, -550], "sizeDelta": [300, 100]}},
+          {"type": "Image"}, {"type": "Button"}]}]}]},
     {"name": "Name", "components": [
       {"type": "RectTransform", "fields": {"anchoredPosition": [0, 700], "sizeDelta": [600, 100]}},
       {"type": "Image"}, {"type": "InputField", "fields": {"text": "Bob"}}]},
@@ -237,6 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"expect interactable /Canvas/Ok", 0, ""},
         ConditionCase{"expect not-interactable /Canvas/Locked/Go", 0, ""},
         ConditionCase{"expect interactable /Canvas/Locked/Go", 1, "canvas group on /Canvas/Locked"},
+        ConditionCase{"expect interactable /Canvas/Locked/Free/Go", 0, ""},
+        ConditionCase{"expect not-interactable /Canvas/Ok/Label", 0, ""},
+        ConditionCase{"expect interactable /Canvas/Ok/Label", 1,
+                      "no selectable on /Canvas/Ok/Label"},
         ConditionCase{"expect value Probe.m_Count 3", 0, ""},
         ConditionCase{"expect value Probe.m_Speed 0.1", 0, ""},
         ConditionCase{"expect value Probe.m_Speed 0.2", 1, "Probe.m_Speed 0.2: found 0.1\n"},
