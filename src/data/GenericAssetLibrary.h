@@ -11,6 +11,7 @@
 
 #include "data/IAsset.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
 
 namespace Vantor::Framework {
 
@@ -41,7 +42,8 @@ public:
     GenericAssetLibrary(const GenericAssetLibrary&) = delete;
     GenericAssetLibrary& operator=(const GenericAssetLibrary&) = delete;
 
-    // Where warnings and progress lines go; none keeps the library quiet.
+    // Where warnings and progress lines go; the running engine's log unless
+    // one is given.
     void SetLog(Engine::Log* log) { m_Log = log; }
 
     // Waiting callbacks are dropped; a multiple request under way stays so.
@@ -193,8 +195,8 @@ private:
     }
 
     void OnDownloadError(int assetId) {
-        if (m_Log)
-            m_Log->Warning("OnGetAssetError id=" + std::to_string(assetId));
+        if (Engine::Log* log = TheLog())
+            log->Warning("OnGetAssetError id=" + std::to_string(assetId));
         CallRegistredCallbacks(assetId);
     }
 
@@ -216,8 +218,14 @@ private:
     }
 
     void Info(const std::string& line) {
+        if (Engine::Log* log = TheLog())
+            log->Info(line);
+    }
+    Engine::Log* TheLog() const {
         if (m_Log)
-            m_Log->Info(line);
+            return m_Log;
+        Engine::Runtime* runtime = Engine::Runtime::Current();
+        return runtime ? &runtime->GetLog() : nullptr;
     }
 
     std::map<int, std::vector<AssetCallback>> m_CallsDictionary;

@@ -203,3 +203,15 @@ TEST_F(GenericAssetLibraryTest, WithoutDownloadMethodOrAfterDestructionNothingHa
     library.reset();
     downloads.Answer(0, "late"); // must not touch the destroyed library
 }
+
+TEST(GenericAssetLibraryLog, WritesToTheRunningEnginesLogUnlessGivenOne) {
+    Engine::Runtime runtime;
+    auto sink = std::make_shared<Engine::CaptureLogSink>();
+    runtime.GetLog().AddSink(sink);
+    Downloads downloads;
+    Library library(downloads.Method(), MakePicture(), nullptr);
+    library.GetMultipleAssets(std::vector<int>{5}, nullptr);
+    downloads.Fail(0);
+    EXPECT_TRUE(sink->Contains("Getting asset 5"));
+    EXPECT_TRUE(sink->Contains("OnGetAssetError id=5"));
+}
