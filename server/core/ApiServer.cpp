@@ -25,6 +25,8 @@ const char* StatusTag(int status) {
         return "not_found";
     case 405:
         return "method_not_allowed";
+    case 411:
+        return "length_required";
     case 413:
         return "too_large";
     case 414:
@@ -111,8 +113,9 @@ void ApiServer::Configure() {
         [drainLimit](const httplib::Request& req, httplib::Response& res) {
             if (const auto refused = HttpAnswers::RefuseDeclaredLength(req, drainLimit)) {
                 HttpAnswers::ApiError(res, *refused, StatusTag(*refused),
-                                      *refused == 413 ? "The request body is too large."
-                                                      : "The request body length is invalid.");
+                                      *refused == 413   ? "The request body is too large."
+                                      : *refused == 411 ? "The request body needs a length."
+                                                        : "The request body length is invalid.");
                 // The unread body must not be taken for the next request.
                 res.set_header("Connection", "close");
                 return httplib::Server::HandlerResponse::Handled;

@@ -121,6 +121,11 @@ void HttpAnswers::KeepMultipartRaw(const httplib::Request& req) {
 
 std::optional<int> HttpAnswers::RefuseDeclaredLength(const httplib::Request& req,
                                                      std::uint64_t maxBytes) {
+    // The library gathers a chunked body whole, whatever its size, before
+    // any cap applies; the app always sends a length.
+    if (req.has_header("Transfer-Encoding")) {
+        return 411;
+    }
     if (req.get_header_value_count("Content-Length") > 1) {
         return 400;
     }
@@ -131,7 +136,10 @@ std::optional<int> HttpAnswers::RefuseDeclaredLength(const httplib::Request& req
     std::uint64_t length = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
     if (text.empty() || end != text.data() + text.size()) {
-        return ec == std::errc::result_out_of_range ? 413 : 400;
+        return 400;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        return 413;
     }
     if (ec != std::errc{}) {
         return 400;

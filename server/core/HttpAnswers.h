@@ -51,10 +51,11 @@ public:
     // our own, so that handlers read the body as bytes and parse it with
     // MultipartBody.
     static void KeepMultipartRaw(const httplib::Request& req);
-    // The status that refuses the request's declared body length before any
-    // of it is read: 400 for a length that is not a decimal number, 413 above
-    // `maxBytes`; none when it may be read. The library would otherwise read
-    // and discard a declared terabyte, or take "-5" for one.
+    // The status that refuses the request's body before any of it is read:
+    // 411 for a transfer-encoded (chunked) body, 400 for a length that is not
+    // a decimal number, 413 above `maxBytes`; none when it may be read. The
+    // library would otherwise read and discard a declared terabyte, take "-5"
+    // for one, or gather a chunked body of any size in memory.
     static std::optional<int> RefuseDeclaredLength(const httplib::Request& req,
                                                    std::uint64_t maxBytes);
     // The request's content type, wherever KeepMultipartRaw put it.

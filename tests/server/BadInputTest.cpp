@@ -156,11 +156,17 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"NegativeLength", Post("/oauth/v2/token", kForm, "", "-5"), 400, 499},
         RawCase{"LengthNotANumber", Post("/oauth/v2/token", kForm, "", "12abc"), 400, 499},
         RawCase{"HugeDeclaredForm", Post("/oauth/v2/token", kForm, "", "99999999999999999999999"),
-                400, 413},
+                413, 413},
+        RawCase{"Chunked",
+                "POST /oauth/v2/token HTTP/1.1\r\nHost: x\r\n" + kForm +
+                    "Transfer-Encoding: chunked\r\n\r\n10\r\ngrant_type=passw\r\n0\r\n\r\n",
+                411, 411},
         RawCase{"BadChunk",
                 "POST /oauth/v2/token HTTP/1.1\r\nHost: x\r\n" + kForm +
                     "Transfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
-                400, 499},
+                411, 411},
+        RawCase{"TwoLengths", Post("/oauth/v2/token", kForm + "Content-Length: 3\r\n", "abc"), 400,
+                400},
         RawCase{
             "MalformedJson",
             Post("/oauth/v2/token", "Content-Type: application/json\r\n", "{\"grant_type\": \"pa"),
