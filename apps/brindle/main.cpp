@@ -9,9 +9,13 @@
 #include <iostream>
 #include <memory>
 #include <span>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/bus/MessageBus.h"
 #include "platform/device/SimulatedDevice.h"
@@ -158,12 +162,23 @@ void SetUpOffscreenRenderer(Engine::Runtime& runtime,
     Engine::RendererStage::Install(runtime.Services(), std::move(renderer));
 }
 
+// Whether stdout and stderr are different files (read apart, as a test
+// harness may): the driver's failure lines then go to both.
+bool StreamsApart() {
+    struct stat out {};
+    struct stat err {};
+    if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0)
+        return true;
+    return out.st_dev != err.st_dev || out.st_ino != err.st_ino;
+}
+
 int RunScript(Engine::Runtime& runtime, Platform::SdlApp* app, const LaunchOptions& options,
               const std::vector<Platform::ScriptCommand>& commands,
               std::shared_ptr<Engine::CaptureLogSink> capture) {
     Platform::ScriptRunner::Options script;
     script.scriptName = options.scriptFile;
     script.log = std::move(capture);
+    script.failuresToOut = StreamsApart();
     if (app)
         script.stepFrame = [&runtime, app] { return app->RunFrame(runtime); };
     Platform::ScriptRunner runner(runtime, std::move(script));
@@ -201,11 +216,17 @@ int main(int argc, char** argv) {
     // The whole script is read first: a bad line stops the run before the
     // app has started.
     std::vector<Platform::ScriptCommand> commands;
-    if (!options.scriptFile.empty())
+    if (!options.scriptFile.empty()) {
+        std::ostringstream problem;
         if (int status = Platform::ScriptRunner::Read(options.scriptFile, options.scriptFile,
-                                                      std::cerr, commands);
-            status != Platform::ScriptRunner::Passed)
+                                                      problem, commands);
+            status != Platform::ScriptRunner::Passed) {
+            std::cerr << problem.str();
+            if (StreamsApart())
+                std::cout << problem.str();
             return status;
+        }
+    }
 
     auto runtime = std::make_unique<Engine::Runtime>();
     // The driver's log conditions read every line from the first one on.

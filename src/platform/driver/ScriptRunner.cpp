@@ -128,13 +128,20 @@ bool ScriptRunner::Frame() {
     return true;
 }
 
+void ScriptRunner::Report(int line, const std::string& message) {
+    const std::string text = m_Options.scriptName + ":" + std::to_string(line) + ": " + message;
+    Err() << text << std::endl;
+    if (m_Options.failuresToOut)
+        Out() << text << std::endl;
+}
+
 int ScriptRunner::Fail(const ScriptCommand& command, const std::string& message) {
-    Err() << m_Options.scriptName << ":" << command.line << ": " << message << std::endl;
+    Report(command.line, message);
     return Failed;
 }
 
 int ScriptRunner::Error(int line, const std::string& message) {
-    Err() << m_Options.scriptName << ":" << line << ": " << message << std::endl;
+    Report(line, message);
     return Broken;
 }
 

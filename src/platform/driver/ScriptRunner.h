@@ -33,6 +33,8 @@ public:
         std::string scriptName{"script"}; // names the script in messages
         std::ostream* out{nullptr};       // echo and dumps (stdout when null)
         std::ostream* err{nullptr};       // failures (stderr when null)
+        // Failures also on `out`, for a caller whose two streams are read apart.
+        bool failuresToOut{false};
         // Runs one frame; false when the app has stopped (its window closed).
         // By default one frame of the runtime's fixed delta.
         std::function<bool()> stepFrame{};
@@ -74,6 +76,7 @@ private:
     int Click(const ScriptCommand& command, const Engine::ScreenRect& rect);
     int PressKey(const ScriptCommand& command, Engine::Key key);
 
+    void Report(int line, const std::string& message);
     int Fail(const ScriptCommand& command, const std::string& message);
     int Error(int line, const std::string& message);
     int Stopped(const ScriptCommand& command);
