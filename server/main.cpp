@@ -16,8 +16,7 @@ using namespace Brindle::Server;
 namespace {
 
 // Blocks the stop signals in every thread, so that main can wait for them.
-sigset_t BlockStopSignals()
-{
+sigset_t BlockStopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -27,8 +26,7 @@ sigset_t BlockStopSignals()
 }
 
 bool SeedDemo(const ServerConfig& config, Store& store, const PasswordHasher& hasher,
-              ServerLog& log, std::int64_t now)
-{
+              ServerLog& log, std::int64_t now) {
     DemoSeeder seeder(store, hasher, log);
     try {
         const auto summary = seeder.Seed(config.demoCatalogue, now);
@@ -36,7 +34,8 @@ bool SeedDemo(const ServerConfig& config, Store& store, const PasswordHasher& ha
         if (!missing.empty()) {
             log.Info("generating " + std::to_string(missing.size()) + " missing demo media into " +
                      config.mediaDir);
-            if (!seeder.GenerateMedia(config.demoMediaScript, config.mediaDir, config.demoCatalogue)) {
+            if (!seeder.GenerateMedia(config.demoMediaScript, config.mediaDir,
+                                      config.demoCatalogue)) {
                 log.Warning("some demo media are missing; their URLs will answer 404");
             }
         }
@@ -49,8 +48,7 @@ bool SeedDemo(const ServerConfig& config, Store& store, const PasswordHasher& ha
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const auto parsed = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "brindle-server: " << parsed.error << "\n" << CommandLine::Usage();
@@ -65,6 +63,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const ServerConfig& config = parsed.config;
+    // A client that hangs up mid-answer must cost an error return, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
     const sigset_t signals = BlockStopSignals();
     ServerLog log;
     SystemClock clock;
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         if (!config.writeAppSettings.empty()) {
             const auto client = server.Tokens().CreateClient("app settings");
             if (!AppSettingsWriter::Write(config.writeAppSettings, config.appSettingsTemplate,
-                                          { server.PublicUrl(), client.id, client.secret }, error)) {
+                                          {server.PublicUrl(), client.id, client.secret}, error)) {
                 log.Error(error);
                 return 1;
             }
