@@ -260,8 +260,18 @@ private:
             if (auto* found = root->Find(rest))
                 return found;
         }
-        GameObject* live = m_Runtime.Find(path);
-        return live && live->SurvivesSceneChange() ? live : nullptr;
+        // Only survivors: the rest of the current scene goes when this one
+        // arrives, and may hold roots of the same name.
+        for (const auto& root : m_Runtime.Roots()) {
+            if (root->Name() != rootName || !root->SurvivesSceneChange() ||
+                root->IsDestroyRequested())
+                continue;
+            if (rest.empty())
+                return root.get();
+            if (auto* found = root->Find(rest))
+                return found;
+        }
+        return nullptr;
     }
 
     Runtime& m_Runtime;

@@ -273,7 +273,9 @@ Engine::Routine AwaitLoad(std::shared_ptr<Engine::SceneLoadOperation> load, bool
 }
 
 TEST_F(SceneLoading, SurvivorsStayAcrossSceneChangesAndCanBeReferenced) {
+    // The first Keeper goes with its scene; references must find the other.
     WriteScene("Boot", R"({"objects": [
+      {"name": "Keeper", "children": [{"name": "Cover"}]},
       {"name": "Keeper", "dontDestroyOnLoad": true, "components": [{"type": "Probe"}],
        "children": [{"name": "Cover"}]},
       {"name": "Temporary", "components": [{"type": "Probe"}]}]})");
@@ -284,7 +286,9 @@ TEST_F(SceneLoading, SurvivorsStayAcrossSceneChangesAndCanBeReferenced) {
     auto& codeKept = runtime.CreateGameObject("CodeKept");
     auto& codeKeptChild = runtime.CreateGameObject("Child", &codeKept);
     Engine::DontDestroyOnLoad(codeKeptChild); // the whole root survives
-    auto* keeper = runtime.Find("/Keeper")->GetComponent<Probe>();
+    auto* keeper = runtime.Roots()[1]->GetComponent<Probe>();
+    ASSERT_NE(keeper, nullptr);
+    auto* survivingCover = keeper->GetGameObject().Child(0);
     Engine::Ref<Probe> keeperRef(keeper);
     Engine::Ref<Engine::GameObject> temporary(runtime.Find("/Temporary"));
 
@@ -305,6 +309,10 @@ TEST_F(SceneLoading, SurvivorsStayAcrossSceneChangesAndCanBeReferenced) {
     EXPECT_THAT(journal.Of("Temporary.OnD"),
                 ElementsAre("Temporary.OnDisable", "Temporary.OnDestroy"));
     EXPECT_THAT(journal.Of("Panel.Awake"), ElementsAre("Panel.Awake peer=none object=Cover"));
+    auto* panel = runtime.FindObjectOfType<Witness>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->m_Object.Get(), survivingCover);
+    EXPECT_EQ(runtime.Roots().size(), 3u); // Keeper, CodeKept, Panel
 
     // Objects made at run time belong to the scene that is active then.
     runtime.CreateGameObject("Runtime made");
