@@ -1,6 +1,5 @@
 #include "platform/driver/ScriptRunner.h"
 
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -243,9 +242,13 @@ int ScriptRunner::Type(const ScriptCommand& command) {
     const auto* rect = dynamic_cast<Engine::RectTransform*>(&target.object->GetTransform());
     if (!rect)
         return Error(command.line, "type: " + target.object->Path() + " has no screen rectangle");
+    // Frames run from here on: the field may go with them.
+    const Engine::Ref<Engine::Component> handle(field);
     if (int status = Click(command, rect->screenRect); status != Passed)
         return status;
-    auto current = TargetResolver::ReadField(*field, "text");
+    if (!handle)
+        return Passed;
+    auto current = TargetResolver::ReadField(*handle, "text");
     const std::size_t erase =
         current && current->is_string() ? CodePointCount(current->get<std::string>()) : 0;
     if (erase > 0)
@@ -259,9 +262,9 @@ int ScriptRunner::Type(const ScriptCommand& command) {
         if (int status = Frames(command, 2); status != Passed)
             return status;
     }
-    if (!field->IsAlive())
+    if (!handle)
         return Passed;
-    auto now = TargetResolver::ReadField(*field, "text");
+    auto now = TargetResolver::ReadField(*handle, "text");
     if (!now || !now->is_string() || now->get<std::string>() != command.text)
         Out() << "driver: " << command.line
               << ": warning: the field does not hold the typed text (covered, hidden, "

@@ -369,6 +369,13 @@ TEST_F(ScriptRunnerTest, TypeReplacesTheTextAsAUserWould) {
     EXPECT_EQ(out.str().find("warning"), std::string::npos);
 }
 
+TEST_F(ScriptRunnerTest, TypingIntoAFieldThatGoesAwayMidWayStopsQuietly) {
+    auto& field = Widget<Engine::UI::InputField>("/Canvas/Name");
+    Engine::GameObject& object = field.GetGameObject();
+    field.onValueChanged.AddListener([&](std::string) { runtime.Destroy(object); });
+    EXPECT_EQ(Run("type /Canvas/Name \"Carol\"\nexpect inactive /Canvas/Name"), 0) << err.str();
+}
+
 TEST_F(ScriptRunnerTest, KeysArePressedForOneFrame) {
     EXPECT_EQ(Run("key Escape\nkey Escape"), 0);
     EXPECT_EQ(TheProbe().escapes, 2);
