@@ -228,6 +228,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Declared before the runtime so that on every way out the runtime's
+    // services (the renderer among them) go before the window.
+    std::unique_ptr<Platform::SdlApp> app;
     auto runtime = std::make_unique<Engine::Runtime>();
     // The driver's log conditions read every line from the first one on.
     std::shared_ptr<Engine::CaptureLogSink> capture;
@@ -241,7 +244,7 @@ int main(int argc, char** argv) {
         options.fixedDeltaTime > 0 ? static_cast<float>(options.fixedDeltaTime) : 1.0f / 60.0f;
     runtime->GetTime().SetFixedDelta(frame);
 
-    auto app = OpenWindow(*runtime, options);
+    app = OpenWindow(*runtime, options);
     runtime->SetHeadless(!app);
     if (!app)
         SetUpOffscreenRenderer(*runtime, commands);
@@ -257,7 +260,6 @@ int main(int argc, char** argv) {
                      ? RunLoop(*runtime, app.get())
                      : RunScript(*runtime, app.get(), options, commands, capture);
 
-    // The runtime's services (the renderer among them) go before the window.
     runtime.reset();
     app.reset();
     return status;
