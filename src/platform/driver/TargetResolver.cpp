@@ -307,8 +307,8 @@ std::string JoinNames(const TargetPath& target, std::size_t count) {
     return name;
 }
 
-// Whether the statics table lists a field of this name.
-bool StaticsList(const Engine::TypeRegistry::StaticFields& statics, const std::string& name) {
+// Whether the field list lists a field of this name.
+bool Lists(const std::function<void(FieldVisitor&)>& fields, const std::string& name) {
     struct Lister final : FieldVisitor {
         std::string wanted;
         bool found{false};
@@ -331,7 +331,7 @@ bool StaticsList(const Engine::TypeRegistry::StaticFields& statics, const std::s
         void Visit(FieldName n, Engine::ReferenceAccess&) override { Check(n); }
     } lister;
     lister.wanted = name;
-    statics(lister);
+    fields(lister);
     return lister.found;
 }
 
@@ -437,7 +437,7 @@ ResolvedTarget TargetResolver::Resolve(const TargetPath& target) const {
             continue;
         const bool hasField = count < target.segments.size();
         if (statics && hasField &&
-            (!componentType || StaticsList(*statics, target.segments[count].name))) {
+            (!componentType || Lists(*statics, target.segments[count].name))) {
             Navigator nav(*this, StepsFrom(target, count), out);
             nav.InFields(*statics, 0, name);
             return out;
@@ -449,6 +449,16 @@ ResolvedTarget TargetResolver::Resolve(const TargetPath& target) const {
         }
         Engine::Component* component = FirstLiving(name);
         if (!component) {
+            // A misspelt field is a mistake even before the component lives:
+            // a fresh one of the type tells its field names.
+            auto prototype = types.Create(name);
+            if (hasField && prototype &&
+                !Lists([&](FieldVisitor& v) { prototype->VisitFields(v); },
+                       target.segments[count].name)) {
+                out.status = Status::Error;
+                out.message = "no field '" + target.segments[count].name + "' in " + name;
+                return out;
+            }
             out.status = Status::Missing;
             out.message = "no living " + name;
             return out;

@@ -280,6 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"frames 1\nexpect active LogniPanel.m_LoginButton", 2,
                       "test.drv:2: no component or static field table named 'LogniPanel'"},
         ConditionCase{"expect value Probe.m_Nothing 1", 2, "no field 'm_Nothing' in Probe"},
+        // No living Toggle: a known field waits, an unknown one is a mistake at once.
+        ConditionCase{"expect value Toggle.isOn true", 1, "found no living Toggle"},
+        ConditionCase{"wait value Toggle.isOnn true", 2, "no field 'isOnn' in Toggle"},
         ConditionCase{"expect count Probe.m_Count 1", 2, "not a list or map"},
         ConditionCase{"expect value Session 1", 2, "is a class"},
         ConditionCase{"expect value Probe.m_Count[0] 1", 2, "has no field or entry"}));
