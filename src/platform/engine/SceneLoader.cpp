@@ -175,6 +175,11 @@ private:
         return object.AddComponent(type);
     }
 
+    // The registered name: a table look-up, where TypeName() demangles.
+    std::string OwnerName(const Component& component) const {
+        return m_Runtime.Types().NameOf(std::type_index(typeid(component)));
+    }
+
     // Fields are read once every object exists, so references may point forward.
     bool ReadFields() {
         for (const auto& pending : m_Pending) {
@@ -185,7 +190,7 @@ private:
             Component* component = pending.component;
             if (!reader.Read(
                     *pending.fields, [component](FieldVisitor& v) { component->VisitFields(v); },
-                    pending.path, component->TypeName()))
+                    pending.path, OwnerName(*component)))
                 return Fail(reader.ErrorPath(), reader.Error());
         }
         return true;
