@@ -108,8 +108,9 @@ void FilePreferences::Changed() {
 
 bool FilePreferences::Save() {
     nlohmann::json json = nlohmann::json::object();
-    for (const auto& [key, value] : m_Values)
-        std::visit([&](const auto& v) { json[key] = v; }, value);
+    // A named entry, not a structured binding: clang 14 cannot capture one.
+    for (const auto& entry : m_Values)
+        std::visit([&](const auto& v) { json[entry.first] = v; }, entry.second);
     // Invalid UTF-8 in a value must not make the store unwritable.
     std::string data = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
