@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -37,9 +38,11 @@ constexpr const char* MenuScene = R"({"objects": [
 class SceneLoading : public EngineFixture {
 protected:
     SceneLoading() {
+        // Parameterised test names hold a '/', which would nest the folder.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
         directory = std::filesystem::temp_directory_path() /
-                    ("brindle-scenes-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                    ("brindle-scenes-" + std::to_string(::getpid()) + "-" + test);
         std::filesystem::create_directories(directory);
         runtime.SetSceneDirectory(directory);
     }
