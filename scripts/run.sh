@@ -68,15 +68,20 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 demo="$run_dir/demo.drv"
-cat >"$demo" <<'SCRIPT'
+shots="$run_dir/screenshots"
+mkdir -p "$shots"
+cat >"$demo" <<SCRIPT
 # The start-up scene shows its splash, then hands over to the menu scene
-# after its delay, behind the fade cover.
+# after its delay, behind the fade cover; pictures of both go to $shots.
 expect scene Start-up
+frames 30
+screenshot "$shots/start-up.png"
 dump
 wait scene Main-New 15
 wait value SceneManager.isLoading false 2
 expect pref locale "en-GB"
 expect text /MainMenu/Title "brindle"
+screenshot "$shots/main-new.png"
 dump
 SCRIPT
 echo "run.sh: no display; running the headless demo ($demo)"
@@ -84,5 +89,5 @@ set +e
 "$bin" --headless "${app_args[@]}" --script "$demo"
 status=$?
 set -e
-echo "run.sh: demo finished with status $status (engine log: $run_dir/brindle.log)"
+echo "run.sh: demo finished with status $status (engine log: $run_dir/brindle.log, screenshots: $shots)"
 exit $status
