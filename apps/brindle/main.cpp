@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data/SavedData.h"
 #include "platform/bus/MessageBus.h"
 #include "platform/device/SimulatedDevice.h"
 #include "platform/driver/ScriptRunner.h"
@@ -121,6 +122,7 @@ void RegisterTypes(Engine::Runtime& runtime) {
     Vantor::Framework::ShellTypes::Register(runtime);
     Vantor::Utils::UiTypes::Register(runtime);
     Orvane::Framework::Managers::RestManager::Register(runtime.Types());
+    Brindle::Framework::Data::SavedData::RegisterStatics(runtime.Types());
 }
 
 // The settings asset is read before any scene so a broken file is reported

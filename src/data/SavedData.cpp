@@ -1,5 +1,7 @@
 #include "data/SavedData.h"
 
+#include "platform/engine/TypeRegistry.h"
+
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -94,6 +96,19 @@ void SavedData::Reset() {
     AssetImages.clear();
     AssetVideos.clear();
     AssetAudios.clear();
+}
+
+void SavedData::RegisterStatics(Engine::TypeRegistry& types) {
+    types.RegisterStatics("Brindle.Framework.Data.SavedData", [](Engine::FieldVisitor& v) {
+        Engine::Field(v, "MinigameCouponId", MinigameCouponId);
+        Engine::Field(v, "StoryCouponId", StoryCouponId);
+        Engine::Field(v, "ChosenShops", ChosenShops);
+        Engine::Field(v, "UserCoupons", UserCoupons);
+        Engine::Field(v, "ProductInfos", ProductInfos);
+        Engine::Field(v, "Shops", Shops);
+        Engine::Field(v, "ProductMarkers", ProductMarkers);
+        Engine::Field(v, "Product", Product);
+    });
 }
 
 } // namespace Brindle::Framework::Data

@@ -15,6 +15,7 @@
 namespace Engine {
 class AudioClip;
 class Texture2D;
+class TypeRegistry;
 } // namespace Engine
 
 namespace Brindle::Framework::Data {
@@ -61,6 +62,11 @@ public:
 
     // Back to the state at the start of a run (tools and tests).
     static void Reset();
+
+    // Lists the fields that have a field type (ids, records, marker addresses)
+    // under "SavedData", so that the driver and tools can read them; the
+    // picture and sound caches are not fields.
+    static void RegisterStatics(Engine::TypeRegistry& types);
 
     static std::string Key(int id) { return std::to_string(id); }
 };
