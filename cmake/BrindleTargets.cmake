@@ -55,8 +55,10 @@ function(brindle_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# brindle_test(NAME SOURCES... LIBS... [LABELS ...]): one GoogleTest binary whose
-# cases ctest lists at test time, not at build time.
+# brindle_test(NAME SOURCES... LIBS... [LABELS label]): one GoogleTest binary whose
+# cases ctest lists at test time, not at build time. One label only (default
+# unit): the discovered cases take their properties as a flat list, where a
+# second label would read as a property name.
 function(brindle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -67,6 +69,10 @@ function(brindle_test name)
     BRINDLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BRINDLE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(labels unit)
   if(ARG_LABELS)
+    list(LENGTH ARG_LABELS count)
+    if(count GREATER 1)
+      message(FATAL_ERROR "brindle_test(${name}): one label only, not '${ARG_LABELS}'")
+    endif()
     set(labels ${ARG_LABELS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
