@@ -5,17 +5,15 @@
 namespace Brindle::Server {
 
 std::string AccountCodes::Issue(std::int64_t accountId, const std::string& purpose,
-                                std::int64_t lifetime)
-{
+                                std::int64_t lifetime) {
     const std::string code = Secrets::RandomDigits(6);
     m_Store.StoreCode(accountId, purpose,
-                      Store::Code { Secrets::Digest(code), m_Clock.NowSeconds() + lifetime, 0 });
+                      Store::Code{Secrets::Digest(code), m_Clock.NowSeconds() + lifetime, 0});
     return code;
 }
 
 bool AccountCodes::Redeem(std::int64_t accountId, const std::string& purpose,
-                          const std::string& code)
-{
+                          const std::string& code) {
     const auto stored = m_Store.FindCode(accountId, purpose);
     if (!stored) {
         return false;

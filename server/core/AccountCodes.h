@@ -15,9 +15,7 @@ public:
     static constexpr const char* kReset = "reset";
 
     AccountCodes(Store& store, const Clock& clock, int maxAttempts)
-        : m_Store(store), m_Clock(clock), m_MaxAttempts(maxAttempts)
-    {
-    }
+        : m_Store(store), m_Clock(clock), m_MaxAttempts(maxAttempts) {}
 
     // A new code that replaces any earlier one of the purpose.
     std::string Issue(std::int64_t accountId, const std::string& purpose, std::int64_t lifetime);

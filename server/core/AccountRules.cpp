@@ -10,8 +10,7 @@ namespace Brindle::Server {
 namespace {
 
 // Code points of well-formed UTF-8; false for malformed text.
-bool Decode(std::string_view text, std::vector<UChar32>& out)
-{
+bool Decode(std::string_view text, std::vector<UChar32>& out) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t i = 0;
@@ -26,19 +25,16 @@ bool Decode(std::string_view text, std::vector<UChar32>& out)
     return true;
 }
 
-bool IsSpace(UChar32 c)
-{
+bool IsSpace(UChar32 c) {
     // The regular-expression class \s of the app's rule.
     if ((c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85) {
         return true;
     }
     const auto type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR ||
-           type == U_PARAGRAPH_SEPARATOR;
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
 
-bool HasControl(const std::vector<UChar32>& points)
-{
+bool HasControl(const std::vector<UChar32>& points) {
     for (const UChar32 c : points) {
         if (u_charType(c) == U_CONTROL_CHAR) {
             return true;
@@ -49,8 +45,7 @@ bool HasControl(const std::vector<UChar32>& points)
 
 } // namespace
 
-std::size_t AccountRules::Utf16Length(std::string_view text)
-{
+std::size_t AccountRules::Utf16Length(std::string_view text) {
     std::vector<UChar32> points;
     if (!Decode(text, points)) {
         return std::string_view::npos;
@@ -62,8 +57,7 @@ std::size_t AccountRules::Utf16Length(std::string_view text)
     return units;
 }
 
-bool AccountRules::ValidPassword(std::string_view password)
-{
+bool AccountRules::ValidPassword(std::string_view password) {
     std::vector<UChar32> points;
     if (!Decode(password, points)) {
         return false;
@@ -82,8 +76,7 @@ bool AccountRules::ValidPassword(std::string_view password)
     return upper && digit && length >= 6 && length <= kMaxPassword;
 }
 
-bool AccountRules::ValidEmail(std::string_view email)
-{
+bool AccountRules::ValidEmail(std::string_view email) {
     std::vector<UChar32> points;
     if (!Decode(email, points) || Utf16Length(email) > kMaxEmail) {
         return false;
@@ -112,8 +105,7 @@ bool AccountRules::ValidEmail(std::string_view email)
     return false;
 }
 
-bool AccountRules::ValidUsername(std::string_view username)
-{
+bool AccountRules::ValidUsername(std::string_view username) {
     std::vector<UChar32> points;
     if (!Decode(username, points) || points.empty() || HasControl(points)) {
         return false;
@@ -121,8 +113,7 @@ bool AccountRules::ValidUsername(std::string_view username)
     return Utf16Length(username) <= kMaxUsername;
 }
 
-bool AccountRules::ValidName(std::string_view name)
-{
+bool AccountRules::ValidName(std::string_view name) {
     std::vector<UChar32> points;
     if (!Decode(name, points) || HasControl(points)) {
         return false;
@@ -130,14 +121,12 @@ bool AccountRules::ValidName(std::string_view name)
     return Utf16Length(name) <= kMaxName;
 }
 
-void AccountRules::Errors::Add(const std::string& field, const std::string& message)
-{
+void AccountRules::Errors::Add(const std::string& field, const std::string& message) {
     m_ModelState[field].push_back(message);
 }
 
-nlohmann::ordered_json AccountRules::Errors::Body(const std::string& message) const
-{
-    return { { "message", message }, { "modelState", m_ModelState } };
+nlohmann::ordered_json AccountRules::Errors::Body(const std::string& message) const {
+    return {{"message", message}, {"modelState", m_ModelState}};
 }
 
 } // namespace Brindle::Server

@@ -16,8 +16,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json ReadTemplate(const std::filesystem::path& file)
-{
+Json ReadTemplate(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return Json::object();
@@ -26,8 +25,7 @@ Json ReadTemplate(const std::filesystem::path& file)
     return data.is_object() ? data : Json::object();
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
+bool WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -43,8 +41,7 @@ bool WriteAll(int fd, const std::string& text)
 
 bool AppSettingsWriter::Write(const std::filesystem::path& file,
                               const std::filesystem::path& templateFile, const Values& values,
-                              std::string& error)
-{
+                              std::string& error) {
     Json settings = ReadTemplate(std::filesystem::exists(file) ? file : templateFile);
     if (!settings.contains("LocalisationDictionaryResourcesPath")) {
         settings["LocalisationDictionaryResourcesPath"] = "localisation/";
@@ -61,8 +58,7 @@ bool AppSettingsWriter::Write(const std::filesystem::path& file,
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
     }
-    const std::filesystem::path temporary =
-        file.string() + ".tmp-" + Secrets::RandomHex(4);
+    const std::filesystem::path temporary = file.string() + ".tmp-" + Secrets::RandomHex(4);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot create " + temporary.string();

@@ -12,7 +12,7 @@ class CommandLine {
 public:
     struct Result {
         ServerConfig config;
-        bool showHelp { false };
+        bool showHelp{false};
         std::string error; // non-empty: the arguments were refused
     };
 

@@ -9,16 +9,14 @@ namespace {
 
 using Json = HttpAnswers::Json;
 
-template <typename T> T TextsOf(const Store::Localised<T>& texts, const std::string& culture)
-{
+template <typename T> T TextsOf(const Store::Localised<T>& texts, const std::string& culture) {
     const T* picked = Culture::Pick(texts, culture);
-    return picked ? *picked : T {};
+    return picked ? *picked : T{};
 }
 
 } // namespace
 
-void ContentEndpoints::Register(httplib::Server& server)
-{
+void ContentEndpoints::Register(httplib::Server& server) {
     using httplib::Request;
     using httplib::Response;
     server.Get(HttpAnswers::Route("/api/v2/products/([^/]*)"),
@@ -29,8 +27,7 @@ void ContentEndpoints::Register(httplib::Server& server)
                [this](const Request& q, Response& r) { Shops(q, r); });
 }
 
-void ContentEndpoints::Products(const httplib::Request& req, httplib::Response& res)
-{
+void ContentEndpoints::Products(const httplib::Request& req, httplib::Response& res) {
     if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
         return;
     }
@@ -38,20 +35,19 @@ void ContentEndpoints::Products(const httplib::Request& req, httplib::Response& 
     Json list = Json::array();
     for (const Store::Product& p : m_Context.store.ListProducts()) {
         const auto texts = TextsOf(p.texts, culture);
-        list.push_back(Json { { "productId", p.id },
-                              { "name", texts.name },
-                              { "discount", p.discount },
-                              { "image", m_Context.media.Url(p.marker) },
-                              { "cover", m_Context.media.Url(p.cover) },
-                              { "info", texts.info },
-                              { "storeIds", p.shopIds },
-                              { "MarkerWidth", p.markerWidth } });
+        list.push_back(Json{{"productId", p.id},
+                            {"name", texts.name},
+                            {"discount", p.discount},
+                            {"image", m_Context.media.Url(p.marker)},
+                            {"cover", m_Context.media.Url(p.cover)},
+                            {"info", texts.info},
+                            {"storeIds", p.shopIds},
+                            {"MarkerWidth", p.markerWidth}});
     }
     HttpAnswers::SendJson(res, 200, list);
 }
 
-void ContentEndpoints::Product(const httplib::Request& req, httplib::Response& res)
-{
+void ContentEndpoints::Product(const httplib::Request& req, httplib::Response& res) {
     if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
         return;
     }
@@ -66,35 +62,33 @@ void ContentEndpoints::Product(const httplib::Request& req, httplib::Response& r
     Json assets = Json::array();
     for (const Store::Asset& a : product->assets) {
         const auto assetTexts = TextsOf(a.texts, culture);
-        assets.push_back(Json { { "id", a.id },
-                                { "url", m_Context.media.Url(a.url) },
-                                { "title", assetTexts.title },
-                                { "description", assetTexts.description },
-                                { "type", a.type },
-                                { "duration", a.duration },
-                                { "presentationTemplate", 0 },
-                                { "audioPath", a.audio.empty() ? Json(nullptr)
-                                                               : Json(m_Context.media.Url(a.audio)) },
-                                { "hasAudio", !a.audio.empty() } });
+        assets.push_back(Json{
+            {"id", a.id},
+            {"url", m_Context.media.Url(a.url)},
+            {"title", assetTexts.title},
+            {"description", assetTexts.description},
+            {"type", a.type},
+            {"duration", a.duration},
+            {"presentationTemplate", 0},
+            {"audioPath", a.audio.empty() ? Json(nullptr) : Json(m_Context.media.Url(a.audio))},
+            {"hasAudio", !a.audio.empty()}});
     }
-    HttpAnswers::SendJson(
-        res, 200,
-        Json { { "id", product->id },
-               { "title", texts.title },
-               { "template", product->presentationTemplate },
-               { "description", texts.description },
-               { "creatorName", texts.creatorName },
-               { "creatorDescription", texts.creatorDescription },
-               { "cretorContactInfo", texts.creatorContactInfo },
-               { "creatorImage", m_Context.media.Url(product->creatorImage) },
-               { "creatorVideo", m_Context.media.Url(product->creatorVideo) },
-               { "productAssets", assets },
-               { "presentationTemplate", product->presentationTemplate },
-               { "markerWidth", product->markerWidth } });
+    HttpAnswers::SendJson(res, 200,
+                          Json{{"id", product->id},
+                               {"title", texts.title},
+                               {"template", product->presentationTemplate},
+                               {"description", texts.description},
+                               {"creatorName", texts.creatorName},
+                               {"creatorDescription", texts.creatorDescription},
+                               {"cretorContactInfo", texts.creatorContactInfo},
+                               {"creatorImage", m_Context.media.Url(product->creatorImage)},
+                               {"creatorVideo", m_Context.media.Url(product->creatorVideo)},
+                               {"productAssets", assets},
+                               {"presentationTemplate", product->presentationTemplate},
+                               {"markerWidth", product->markerWidth}});
 }
 
-void ContentEndpoints::Shops(const httplib::Request& req, httplib::Response& res)
-{
+void ContentEndpoints::Shops(const httplib::Request& req, httplib::Response& res) {
     if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
         return;
     }
@@ -102,18 +96,18 @@ void ContentEndpoints::Shops(const httplib::Request& req, httplib::Response& res
     Json list = Json::array();
     for (const Store::Shop& s : m_Context.store.ListShops()) {
         const auto texts = TextsOf(s.texts, culture);
-        list.push_back(Json { { "shopId", s.id },
-                              { "name", texts.name },
-                              { "description", texts.description },
-                              { "address", texts.address },
-                              { "workingHours", texts.workingHours },
-                              { "url", m_Context.media.Url(s.picture) },
-                              { "longtitude", s.longitude },
-                              { "latitude", s.latitude },
-                              { "beaconId", s.beaconId },
-                              { "googleMapUrl", s.mapUrl },
-                              { "phone", s.phone },
-                              { "category", texts.category } });
+        list.push_back(Json{{"shopId", s.id},
+                            {"name", texts.name},
+                            {"description", texts.description},
+                            {"address", texts.address},
+                            {"workingHours", texts.workingHours},
+                            {"url", m_Context.media.Url(s.picture)},
+                            {"longtitude", s.longitude},
+                            {"latitude", s.latitude},
+                            {"beaconId", s.beaconId},
+                            {"googleMapUrl", s.mapUrl},
+                            {"phone", s.phone},
+                            {"category", texts.category}});
     }
     HttpAnswers::SendJson(res, 200, list);
 }

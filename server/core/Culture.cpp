@@ -4,8 +4,7 @@
 
 namespace Brindle::Server {
 
-bool Culture::SameName(std::string_view a, std::string_view b)
-{
+bool Culture::SameName(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     const auto equal = [&](char x, char y) {
         const char lx = x == '_' ? '-' : lower(x);
@@ -15,8 +14,7 @@ bool Culture::SameName(std::string_view a, std::string_view b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), equal);
 }
 
-std::string_view Culture::Language(std::string_view culture)
-{
+std::string_view Culture::Language(std::string_view culture) {
     const auto cut = culture.find_first_of("-_");
     return cut == std::string_view::npos ? culture : culture.substr(0, cut);
 }

@@ -16,8 +16,7 @@ public:
     static std::string_view Language(std::string_view culture);
 
     template <typename T>
-    static const T* Pick(const std::map<std::string, T>& texts, std::string_view culture)
-    {
+    static const T* Pick(const std::map<std::string, T>& texts, std::string_view culture) {
         if (texts.empty()) {
             return nullptr;
         }

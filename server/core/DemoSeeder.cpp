@@ -17,21 +17,18 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string Text(const Json& object, const char* key)
-{
+std::string Text(const Json& object, const char* key) {
     const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string {};
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
 
-std::int64_t Number(const Json& object, const char* key, std::int64_t fallback = 0)
-{
+std::int64_t Number(const Json& object, const char* key, std::int64_t fallback = 0) {
     const auto it = object.find(key);
     return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
 }
 
 // A localised value: {"en-GB": "...", "el-GR": "..."} or one plain text for all.
-std::map<std::string, std::string> Texts(const Json& object, const char* key)
-{
+std::map<std::string, std::string> Texts(const Json& object, const char* key) {
     std::map<std::string, std::string> out;
     const auto it = object.find(key);
     if (it == object.end()) {
@@ -49,8 +46,7 @@ std::map<std::string, std::string> Texts(const Json& object, const char* key)
     return out;
 }
 
-std::set<std::string> Cultures(const Json& object, std::initializer_list<const char*> keys)
-{
+std::set<std::string> Cultures(const Json& object, std::initializer_list<const char*> keys) {
     std::set<std::string> cultures;
     for (const char* key : keys) {
         for (const auto& [culture, text] : Texts(object, key)) {
@@ -60,14 +56,12 @@ std::set<std::string> Cultures(const Json& object, std::initializer_list<const c
     return cultures;
 }
 
-std::string In(const std::map<std::string, std::string>& texts, const std::string& culture)
-{
+std::string In(const std::map<std::string, std::string>& texts, const std::string& culture) {
     const auto it = texts.find(culture);
-    return it == texts.end() ? std::string {} : it->second;
+    return it == texts.end() ? std::string{} : it->second;
 }
 
-int AssetType(const Json& asset)
-{
+int AssetType(const Json& asset) {
     const auto it = asset.find("type");
     if (it == asset.end()) {
         return 0;
@@ -88,8 +82,7 @@ int AssetType(const Json& asset)
     throw std::runtime_error("unknown asset type " + name);
 }
 
-Store::Shop ReadShop(const Json& s, std::vector<std::string>& media)
-{
+Store::Shop ReadShop(const Json& s, std::vector<std::string>& media) {
     Store::Shop shop;
     shop.id = Number(s, "shopId");
     shop.picture = Text(s, "url");
@@ -98,18 +91,17 @@ Store::Shop ReadShop(const Json& s, std::vector<std::string>& media)
     shop.beaconId = Text(s, "beaconId");
     shop.mapUrl = Text(s, "googleMapUrl");
     shop.phone = Text(s, "phone");
-    const auto keys = { "name", "description", "address", "workingHours", "category" };
+    const auto keys = {"name", "description", "address", "workingHours", "category"};
     for (const std::string& c : Cultures(s, keys)) {
-        shop.texts[c] = { In(Texts(s, "name"), c), In(Texts(s, "description"), c),
-                          In(Texts(s, "address"), c), In(Texts(s, "workingHours"), c),
-                          In(Texts(s, "category"), c) };
+        shop.texts[c] = {In(Texts(s, "name"), c), In(Texts(s, "description"), c),
+                         In(Texts(s, "address"), c), In(Texts(s, "workingHours"), c),
+                         In(Texts(s, "category"), c)};
     }
     media.push_back(shop.picture);
     return shop;
 }
 
-Store::Asset ReadAsset(const Json& a, std::vector<std::string>& media)
-{
+Store::Asset ReadAsset(const Json& a, std::vector<std::string>& media) {
     Store::Asset asset;
     asset.id = Number(a, "id");
     asset.type = AssetType(a);
@@ -119,8 +111,8 @@ Store::Asset ReadAsset(const Json& a, std::vector<std::string>& media)
     if (hasAudio == a.end() || (hasAudio->is_boolean() && hasAudio->get<bool>())) {
         asset.audio = Text(a, "audioPath");
     }
-    for (const std::string& c : Cultures(a, { "title", "description" })) {
-        asset.texts[c] = { In(Texts(a, "title"), c), In(Texts(a, "description"), c) };
+    for (const std::string& c : Cultures(a, {"title", "description"})) {
+        asset.texts[c] = {In(Texts(a, "title"), c), In(Texts(a, "description"), c)};
     }
     if (asset.type != 2) {
         media.push_back(asset.url);
@@ -129,8 +121,7 @@ Store::Asset ReadAsset(const Json& a, std::vector<std::string>& media)
     return asset;
 }
 
-Store::Product ReadProduct(const Json& p, std::vector<std::string>& media)
-{
+Store::Product ReadProduct(const Json& p, std::vector<std::string>& media) {
     Store::Product product;
     product.id = Number(p, "productId", Number(p, "id"));
     product.discount = static_cast<int>(Number(p, "discount"));
@@ -146,28 +137,35 @@ Store::Product ReadProduct(const Json& p, std::vector<std::string>& media)
             product.shopIds.push_back(id.get<std::int64_t>());
         }
     }
-    const auto keys = { "name", "info", "title", "description", "creatorName", "creatorDescription",
-                        "cretorContactInfo" };
+    const auto keys = {"name",
+                       "info",
+                       "title",
+                       "description",
+                       "creatorName",
+                       "creatorDescription",
+                       "cretorContactInfo"};
     for (const std::string& c : Cultures(p, keys)) {
-        product.texts[c] = { In(Texts(p, "name"), c),        In(Texts(p, "info"), c),
-                             In(Texts(p, "title"), c),       In(Texts(p, "description"), c),
-                             In(Texts(p, "creatorName"), c), In(Texts(p, "creatorDescription"), c),
-                             In(Texts(p, "cretorContactInfo"), c) };
+        product.texts[c] = {In(Texts(p, "name"), c),
+                            In(Texts(p, "info"), c),
+                            In(Texts(p, "title"), c),
+                            In(Texts(p, "description"), c),
+                            In(Texts(p, "creatorName"), c),
+                            In(Texts(p, "creatorDescription"), c),
+                            In(Texts(p, "cretorContactInfo"), c)};
     }
     if (const auto assets = p.find("productAssets"); assets != p.end() && assets->is_array()) {
         for (const auto& a : *assets) {
             product.assets.push_back(ReadAsset(a, media));
         }
     }
-    media.insert(media.end(), { product.marker, product.cover, product.creatorImage,
-                                product.creatorVideo });
+    media.insert(media.end(),
+                 {product.marker, product.cover, product.creatorImage, product.creatorVideo});
     return product;
 }
 
 } // namespace
 
-DemoSeeder::Summary DemoSeeder::Seed(const std::filesystem::path& catalogue, std::int64_t now)
-{
+DemoSeeder::Summary DemoSeeder::Seed(const std::filesystem::path& catalogue, std::int64_t now) {
     std::ifstream in(catalogue, std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read the demo catalogue " + catalogue.string());
@@ -222,8 +220,7 @@ DemoSeeder::Summary DemoSeeder::Seed(const std::filesystem::path& catalogue, std
 }
 
 std::vector<std::string> DemoSeeder::Missing(const std::vector<std::string>& media,
-                                             const std::filesystem::path& mediaDir)
-{
+                                             const std::filesystem::path& mediaDir) {
     std::vector<std::string> missing;
     for (const std::string& name : media) {
         std::error_code ec;
@@ -236,10 +233,9 @@ std::vector<std::string> DemoSeeder::Missing(const std::vector<std::string>& med
 
 bool DemoSeeder::GenerateMedia(const std::filesystem::path& script,
                                const std::filesystem::path& mediaDir,
-                               const std::filesystem::path& catalogue)
-{
+                               const std::filesystem::path& catalogue) {
     // Arguments go straight to the program, never through a shell command line.
-    std::vector<std::string> args { "bash", script.string(), mediaDir.string(), catalogue.string() };
+    std::vector<std::string> args{"bash", script.string(), mediaDir.string(), catalogue.string()};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());

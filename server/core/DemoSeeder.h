@@ -15,16 +15,14 @@ namespace Brindle::Server {
 class DemoSeeder {
 public:
     struct Summary {
-        int accounts { 0 }; // newly created
-        int shops { 0 };
-        int products { 0 };
+        int accounts{0}; // newly created
+        int shops{0};
+        int products{0};
         std::vector<std::string> media; // every media name the catalogue uses
     };
 
     DemoSeeder(Store& store, const PasswordHasher& hasher, ServerLog& log)
-        : m_Store(store), m_Hasher(hasher), m_Log(log)
-    {
-    }
+        : m_Store(store), m_Hasher(hasher), m_Log(log) {}
 
     // Throws std::runtime_error on an unreadable or malformed catalogue,
     // before anything is written.

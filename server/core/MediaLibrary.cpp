@@ -8,14 +8,12 @@ namespace Brindle::Server {
 
 namespace {
 
-bool Unreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+bool Unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '~' || c == '/';
 }
 
-std::string EncodePath(std::string_view path)
-{
+std::string EncodePath(std::string_view path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const char ch : path) {
@@ -31,21 +29,18 @@ std::string EncodePath(std::string_view path)
     return out;
 }
 
-bool IsUnder(const std::filesystem::path& file, const std::filesystem::path& root)
-{
-    const auto [rootEnd, fileIt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+bool IsUnder(const std::filesystem::path& file, const std::filesystem::path& root) {
+    const auto [rootEnd, fileIt] =
+        std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     return rootEnd == root.end() && fileIt != file.end();
 }
 
 } // namespace
 
 MediaLibrary::MediaLibrary(std::filesystem::path root, std::string publicUrl)
-    : m_Root(std::move(root)), m_PublicUrl(std::move(publicUrl))
-{
-}
+    : m_Root(std::move(root)), m_PublicUrl(std::move(publicUrl)) {}
 
-std::string MediaLibrary::Url(const std::string& name) const
-{
+std::string MediaLibrary::Url(const std::string& name) const {
     if (name.empty() || name.rfind("http://", 0) == 0 || name.rfind("https://", 0) == 0) {
         return name;
     }
@@ -56,8 +51,7 @@ std::string MediaLibrary::Url(const std::string& name) const
     return m_PublicUrl + kUrlPrefix + EncodePath(relative);
 }
 
-std::optional<std::filesystem::path> MediaLibrary::Resolve(std::string_view relative) const
-{
+std::optional<std::filesystem::path> MediaLibrary::Resolve(std::string_view relative) const {
     if (relative.empty() || relative.front() == '/' ||
         relative.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) {
         return std::nullopt;
@@ -81,14 +75,15 @@ std::optional<std::filesystem::path> MediaLibrary::Resolve(std::string_view rela
     return file;
 }
 
-std::string MediaLibrary::ContentType(const std::filesystem::path& file)
-{
-    static const std::map<std::string, std::string> kTypes {
-        { ".jpg", "image/jpeg" }, { ".jpeg", "image/jpeg" }, { ".png", "image/png" },
-        { ".gif", "image/gif" },  { ".webp", "image/webp" }, { ".bmp", "image/bmp" },
-        { ".mp4", "video/mp4" },  { ".m4v", "video/mp4" },   { ".webm", "video/webm" },
-        { ".mp3", "audio/mpeg" }, { ".ogg", "audio/ogg" },   { ".wav", "audio/wav" },
-        { ".json", "application/json" }, { ".txt", "text/plain; charset=utf-8" },
+std::string MediaLibrary::ContentType(const std::filesystem::path& file) {
+    static const std::map<std::string, std::string> kTypes{
+        {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".png", "image/png"},         {".gif", "image/gif"},
+        {".webp", "image/webp"},       {".bmp", "image/bmp"},
+        {".mp4", "video/mp4"},         {".m4v", "video/mp4"},
+        {".webm", "video/webm"},       {".mp3", "audio/mpeg"},
+        {".ogg", "audio/ogg"},         {".wav", "audio/wav"},
+        {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"},
     };
     std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),

@@ -7,16 +7,14 @@ namespace Brindle::Server {
 
 namespace {
 
-std::string Lower(std::string_view text)
-{
+std::string Lower(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
-std::string_view Trim(std::string_view text)
-{
+std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
     }
@@ -28,14 +26,15 @@ std::string_view Trim(std::string_view text)
 
 // Splits "form-data; name=\"a\"; filename=\"b\"" into its parameters, with
 // quoted values unescaped. Answers false on an unterminated quote.
-bool ReadParameter(std::string_view& rest, std::string& key, std::string& value)
-{
+bool ReadParameter(std::string_view& rest, std::string& key, std::string& value) {
     const auto equals = rest.find('=');
     const auto semicolon = rest.find(';');
-    if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
+    if (equals == std::string_view::npos ||
+        (semicolon != std::string_view::npos && semicolon < equals)) {
         key = Lower(Trim(rest.substr(0, semicolon)));
         value.clear();
-        rest = semicolon == std::string_view::npos ? std::string_view {} : rest.substr(semicolon + 1);
+        rest =
+            semicolon == std::string_view::npos ? std::string_view{} : rest.substr(semicolon + 1);
         return true;
     }
     key = Lower(Trim(rest.substr(0, equals)));
@@ -54,22 +53,21 @@ bool ReadParameter(std::string_view& rest, std::string& key, std::string& value)
         }
         rest = rest.substr(i + 1);
         const auto next = rest.find(';');
-        rest = next == std::string_view::npos ? std::string_view {} : rest.substr(next + 1);
+        rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
         return true;
     }
     const auto end = rest.find(';');
     value = std::string(Trim(rest.substr(0, end)));
-    rest = end == std::string_view::npos ? std::string_view {} : rest.substr(end + 1);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     return true;
 }
 
-bool ReadHeaders(std::string_view headers, MultipartBody::Part& part)
-{
+bool ReadHeaders(std::string_view headers, MultipartBody::Part& part) {
     bool disposition = false;
     while (!headers.empty()) {
         const auto end = headers.find("\r\n");
         const std::string_view line = headers.substr(0, end);
-        headers = end == std::string_view::npos ? std::string_view {} : headers.substr(end + 2);
+        headers = end == std::string_view::npos ? std::string_view{} : headers.substr(end + 2);
         const auto colon = line.find(':');
         if (colon == std::string_view::npos) {
             return false;
@@ -84,8 +82,9 @@ bool ReadHeaders(std::string_view headers, MultipartBody::Part& part)
                 return false;
             }
             disposition = true;
-            std::string_view rest =
-                semicolon == std::string_view::npos ? std::string_view {} : value.substr(semicolon + 1);
+            std::string_view rest = semicolon == std::string_view::npos
+                                        ? std::string_view{}
+                                        : value.substr(semicolon + 1);
             std::string key, parameter;
             while (!rest.empty()) {
                 if (!ReadParameter(rest, key, parameter)) {
@@ -105,8 +104,7 @@ bool ReadHeaders(std::string_view headers, MultipartBody::Part& part)
 
 } // namespace
 
-std::optional<std::string> MultipartBody::Boundary(std::string_view contentType)
-{
+std::optional<std::string> MultipartBody::Boundary(std::string_view contentType) {
     const auto semicolon = contentType.find(';');
     if (Lower(Trim(contentType.substr(0, semicolon))) != "multipart/form-data" ||
         semicolon == std::string_view::npos) {
@@ -126,8 +124,7 @@ std::optional<std::string> MultipartBody::Boundary(std::string_view contentType)
 }
 
 std::optional<std::vector<MultipartBody::Part>> MultipartBody::Parse(std::string_view body,
-                                                                     const std::string& boundary)
-{
+                                                                     const std::string& boundary) {
     const std::string delimiter = "--" + boundary;
     // The first delimiter may follow a preamble; every later one follows a line break.
     std::size_t position = body.rfind(delimiter, 0) == 0 ? 0 : body.find("\r\n" + delimiter);
@@ -173,8 +170,7 @@ std::optional<std::vector<MultipartBody::Part>> MultipartBody::Parse(std::string
     }
 }
 
-std::string MultipartBody::SafeFilename(std::string_view filename)
-{
+std::string MultipartBody::SafeFilename(std::string_view filename) {
     const auto slash = filename.find_last_of("/\\");
     if (slash != std::string_view::npos) {
         filename.remove_prefix(slash + 1);

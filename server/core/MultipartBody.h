@@ -14,7 +14,7 @@ public:
     struct Part {
         std::string name;
         std::string filename;
-        bool hasFilename { false };
+        bool hasFilename{false};
         std::string contentType;
         std::string_view content; // points into the parsed body
     };
@@ -22,7 +22,8 @@ public:
     // The boundary parameter of a Content-Type header, or none.
     static std::optional<std::string> Boundary(std::string_view contentType);
     // The parts, or none for a malformed body.
-    static std::optional<std::vector<Part>> Parse(std::string_view body, const std::string& boundary);
+    static std::optional<std::vector<Part>> Parse(std::string_view body,
+                                                  const std::string& boundary);
     // The last path component of an uploaded name, without control
     // characters; "file.dat" when nothing usable remains.
     static std::string SafeFilename(std::string_view filename);

@@ -8,25 +8,24 @@ namespace Brindle::Server {
 
 namespace {
 
-std::string LowerKey(std::string text)
-{
+std::string LowerKey(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-std::string Minutes(std::int64_t seconds) { return std::to_string((seconds + 59) / 60); }
+std::string Minutes(std::int64_t seconds) {
+    return std::to_string((seconds + 59) / 60);
+}
 
 } // namespace
 
-void OAuthEndpoint::Register(httplib::Server& server)
-{
+void OAuthEndpoint::Register(httplib::Server& server) {
     server.Post(HttpAnswers::Route("/oauth/v2/token"),
                 [this](const httplib::Request& req, httplib::Response& res) { Token(req, res); });
 }
 
-void OAuthEndpoint::Token(const httplib::Request& req, httplib::Response& res)
-{
+void OAuthEndpoint::Token(const httplib::Request& req, httplib::Response& res) {
     const std::string clientId = HttpAnswers::Param(req, "client_id");
     const std::string secret = HttpAnswers::Param(req, "client_secret");
     if (clientId.empty() || !m_Context.tokens.VerifyClient(clientId, secret)) {
@@ -48,8 +47,7 @@ void OAuthEndpoint::Token(const httplib::Request& req, httplib::Response& res)
 }
 
 void OAuthEndpoint::PasswordGrant(const httplib::Request& req, httplib::Response& res,
-                                  const std::string& clientId)
-{
+                                  const std::string& clientId) {
     const std::string username = HttpAnswers::Param(req, "username");
     const std::string password = HttpAnswers::Param(req, "password");
     if (username.empty() || password.empty()) {
@@ -65,10 +63,10 @@ void OAuthEndpoint::PasswordGrant(const httplib::Request& req, httplib::Response
         m_Context.log.Warning("sign-in refused while locked out");
         HttpAnswers::TooManyRequests(
             res, locked,
-            HttpAnswers::Json { { "error", "invalid_grant" },
-                                { "error_description",
-                                  "Too many failed sign-in attempts. Try again in " +
-                                      Minutes(locked) + " minutes." } });
+            HttpAnswers::Json{
+                {"error", "invalid_grant"},
+                {"error_description", "Too many failed sign-in attempts. Try again in " +
+                                          Minutes(locked) + " minutes."}});
         return;
     }
     const auto account = m_Context.store.FindAccountByUsername(username);
@@ -81,7 +79,8 @@ void OAuthEndpoint::PasswordGrant(const httplib::Request& req, httplib::Response
     if (!valid) {
         m_Context.userFailures.Record(userKey);
         m_Context.addressFailures.Record(addressKey);
-        HttpAnswers::OAuthError(res, 400, "invalid_grant", "The user name or password is incorrect.");
+        HttpAnswers::OAuthError(res, 400, "invalid_grant",
+                                "The user name or password is incorrect.");
         return;
     }
     if (!account->confirmed) {
@@ -95,8 +94,7 @@ void OAuthEndpoint::PasswordGrant(const httplib::Request& req, httplib::Response
 }
 
 void OAuthEndpoint::RefreshGrant(const httplib::Request& req, httplib::Response& res,
-                                 const std::string& clientId)
-{
+                                 const std::string& clientId) {
     const std::string refreshToken = HttpAnswers::Param(req, "refresh_token");
     if (refreshToken.empty()) {
         HttpAnswers::OAuthError(res, 400, "invalid_request", "The refresh token is missing.");
@@ -111,14 +109,13 @@ void OAuthEndpoint::RefreshGrant(const httplib::Request& req, httplib::Response&
     SendTokens(res, *issued);
 }
 
-void OAuthEndpoint::SendTokens(httplib::Response& res, const TokenService::Issued& issued)
-{
+void OAuthEndpoint::SendTokens(httplib::Response& res, const TokenService::Issued& issued) {
     HttpAnswers::SendJson(res, 200,
-                          HttpAnswers::Json { { "access_token", issued.accessToken },
-                                              { "token_type", "bearer" },
-                                              { "expires_in", issued.expiresIn },
-                                              { "refresh_token", issued.refreshToken },
-                                              { "scope", "api" } });
+                          HttpAnswers::Json{{"access_token", issued.accessToken},
+                                            {"token_type", "bearer"},
+                                            {"expires_in", issued.expiresIn},
+                                            {"refresh_token", issued.refreshToken},
+                                            {"scope", "api"}});
     res.set_header("Pragma", "no-cache");
 }
 

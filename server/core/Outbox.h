@@ -27,7 +27,7 @@ private:
     std::filesystem::path m_Dir;
     std::string m_From;
     const Clock& m_Clock;
-    std::atomic<unsigned> m_Sequence { 0 };
+    std::atomic<unsigned> m_Sequence{0};
 };
 
 } // namespace Brindle::Server

@@ -8,12 +8,9 @@ constexpr std::size_t kPruneAbove = 100000; // bounds memory under a flood of ke
 
 RateLimiter::RateLimiter(const Clock& clock, int limit, std::int64_t windowSeconds,
                          std::int64_t lockoutSeconds)
-    : m_Clock(clock), m_Limit(limit), m_Window(windowSeconds), m_Lockout(lockoutSeconds)
-{
-}
+    : m_Clock(clock), m_Limit(limit), m_Window(windowSeconds), m_Lockout(lockoutSeconds) {}
 
-std::int64_t RateLimiter::LockedFor(const std::string& key)
-{
+std::int64_t RateLimiter::LockedFor(const std::string& key) {
     std::lock_guard lock(m_Mutex);
     const auto it = m_Entries.find(key);
     const std::int64_t now = m_Clock.NowSeconds();
@@ -23,8 +20,7 @@ std::int64_t RateLimiter::LockedFor(const std::string& key)
     return it->second.lockedUntil - now;
 }
 
-void RateLimiter::Record(const std::string& key)
-{
+void RateLimiter::Record(const std::string& key) {
     std::lock_guard lock(m_Mutex);
     const std::int64_t now = m_Clock.NowSeconds();
     if (m_Entries.size() > kPruneAbove) {
@@ -42,14 +38,12 @@ void RateLimiter::Record(const std::string& key)
     }
 }
 
-void RateLimiter::Clear(const std::string& key)
-{
+void RateLimiter::Clear(const std::string& key) {
     std::lock_guard lock(m_Mutex);
     m_Entries.erase(key);
 }
 
-void RateLimiter::Prune(std::int64_t now)
-{
+void RateLimiter::Prune(std::int64_t now) {
     for (auto it = m_Entries.begin(); it != m_Entries.end();) {
         const bool idle = it->second.lockedUntil <= now && now - it->second.windowStart >= m_Window;
         it = idle ? m_Entries.erase(it) : std::next(it);

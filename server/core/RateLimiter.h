@@ -23,9 +23,9 @@ public:
 
 private:
     struct Entry {
-        int count { 0 };
-        std::int64_t windowStart { 0 };
-        std::int64_t lockedUntil { 0 };
+        int count{0};
+        std::int64_t windowStart{0};
+        std::int64_t lockedUntil{0};
     };
     void Prune(std::int64_t now);
 

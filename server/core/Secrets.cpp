@@ -6,10 +6,11 @@
 
 namespace Brindle::Server {
 
-bool Secrets::Initialise() { return sodium_init() >= 0; }
+bool Secrets::Initialise() {
+    return sodium_init() >= 0;
+}
 
-std::string Secrets::RandomToken(std::size_t bytes)
-{
+std::string Secrets::RandomToken(std::size_t bytes) {
     std::vector<unsigned char> raw(bytes);
     randombytes_buf(raw.data(), raw.size());
     const int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
@@ -20,8 +21,7 @@ std::string Secrets::RandomToken(std::size_t bytes)
     return text;
 }
 
-std::string Secrets::RandomHex(std::size_t bytes)
-{
+std::string Secrets::RandomHex(std::size_t bytes) {
     std::vector<unsigned char> raw(bytes);
     randombytes_buf(raw.data(), raw.size());
     std::string text(bytes * 2 + 1, '\0');
@@ -30,8 +30,7 @@ std::string Secrets::RandomHex(std::size_t bytes)
     return text;
 }
 
-std::string Secrets::RandomDigits(int digits)
-{
+std::string Secrets::RandomDigits(int digits) {
     std::string code;
     for (int i = 0; i < digits; ++i) {
         code.push_back(static_cast<char>('0' + randombytes_uniform(10)));
@@ -39,8 +38,7 @@ std::string Secrets::RandomDigits(int digits)
     return code;
 }
 
-std::string Secrets::Digest(std::string_view secret)
-{
+std::string Secrets::Digest(std::string_view secret) {
     unsigned char hash[crypto_generichash_BYTES];
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(secret.data()),
                        secret.size(), nullptr, 0);
@@ -49,8 +47,7 @@ std::string Secrets::Digest(std::string_view secret)
     return hex;
 }
 
-bool Secrets::ConstantTimeEquals(std::string_view a, std::string_view b)
-{
+bool Secrets::ConstantTimeEquals(std::string_view a, std::string_view b) {
     // Compare digests so that neither the length nor the content leaks through timing.
     const std::string da = Digest(a);
     const std::string db = Digest(b);

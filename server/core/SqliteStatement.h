@@ -34,8 +34,8 @@ public:
     bool IsNull(int column) const;
 
 private:
-    sqlite3* m_Db { nullptr };
-    sqlite3_stmt* m_Statement { nullptr };
+    sqlite3* m_Db{nullptr};
+    sqlite3_stmt* m_Statement{nullptr};
 };
 
 } // namespace Brindle::Server

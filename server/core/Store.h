@@ -14,14 +14,14 @@ namespace Brindle::Server {
 class Store {
 public:
     struct Account {
-        std::int64_t id { 0 };
+        std::int64_t id{0};
         std::string username;
         std::string email;
         std::string name;
         std::string passwordHash;
-        bool confirmed { false };
-        std::int64_t achievementPoints { 0 };
-        std::int64_t createdAt { 0 };
+        bool confirmed{false};
+        std::int64_t achievementPoints{0};
+        std::int64_t createdAt{0};
     };
 
     enum class CreateResult { Created, UsernameTaken, EmailTaken };
@@ -29,20 +29,20 @@ public:
     // A one-time code sent by e-mail (confirmation or password reset).
     struct Code {
         std::string digest;
-        std::int64_t expiresAt { 0 };
-        int failedAttempts { 0 };
+        std::int64_t expiresAt{0};
+        int failedAttempts{0};
     };
 
     enum class TokenKind { Access = 0, Refresh = 1 };
 
     struct Token {
         std::string digest;
-        TokenKind kind { TokenKind::Access };
-        std::int64_t accountId { 0 };
+        TokenKind kind{TokenKind::Access};
+        std::int64_t accountId{0};
         std::string clientId;
         std::string sessionId;
-        std::int64_t expiresAt { 0 };
-        bool revoked { false };
+        std::int64_t expiresAt{0};
+        bool revoked{false};
     };
 
     // Localised texts keyed by culture ("en-GB", "el-GR").
@@ -53,7 +53,7 @@ public:
     };
 
     struct Shop {
-        std::int64_t id { 0 };
+        std::int64_t id{0};
         std::string picture; // media path or absolute URL
         std::string longitude, latitude, beaconId, mapUrl, phone;
         Localised<ShopTexts> texts;
@@ -69,19 +69,19 @@ public:
     };
 
     struct Asset {
-        std::int64_t id { 0 };
-        int type { 0 }; // 0 image, 1 video, 2 model
+        std::int64_t id{0};
+        int type{0}; // 0 image, 1 video, 2 model
         std::string url;
-        int duration { 0 };
+        int duration{0};
         std::string audio;
         Localised<AssetTexts> texts;
     };
 
     struct Product {
-        std::int64_t id { 0 };
-        int discount { 0 };
-        int markerWidth { 0 };
-        int presentationTemplate { 1 };
+        std::int64_t id{0};
+        int discount{0};
+        int markerWidth{0};
+        int presentationTemplate{1};
         std::string marker, cover, creatorImage, creatorVideo;
         std::vector<std::int64_t> shopIds;
         std::vector<Asset> assets;
@@ -89,37 +89,37 @@ public:
     };
 
     struct Story {
-        std::int64_t accountId { 0 };
-        std::int64_t productId { 0 };
+        std::int64_t accountId{0};
+        std::int64_t productId{0};
         std::string caption;
         std::string originalFilename;
         std::string storedFile;
-        std::int64_t size { 0 };
-        std::int64_t createdAt { 0 };
+        std::int64_t size{0};
+        std::int64_t createdAt{0};
     };
 
     struct Achievement {
-        std::int64_t accountId { 0 };
-        std::int64_t productId { 0 };
-        std::int64_t points { 0 };
-        std::int64_t playTime { 0 };
-        std::int64_t createdAt { 0 };
+        std::int64_t accountId{0};
+        std::int64_t productId{0};
+        std::int64_t points{0};
+        std::int64_t playTime{0};
+        std::int64_t createdAt{0};
     };
 
     struct Event {
-        std::int64_t accountId { 0 };
-        std::int64_t productId { 0 };
+        std::int64_t accountId{0};
+        std::int64_t productId{0};
         std::string action;
-        std::int64_t createdAt { 0 };
+        std::int64_t createdAt{0};
     };
 
     struct Discount {
         std::string code;
-        std::int64_t accountId { 0 };
-        std::int64_t productId { 0 };
+        std::int64_t accountId{0};
+        std::int64_t productId{0};
         std::string beaconId;
         std::optional<std::int64_t> shopId;
-        std::int64_t createdAt { 0 };
+        std::int64_t createdAt{0};
     };
 
     virtual ~Store() = default;
@@ -137,7 +137,8 @@ public:
     virtual std::int64_t AddAchievement(const Achievement& achievement) = 0;
 
     // One live code per account and purpose; storing replaces the previous one.
-    virtual void StoreCode(std::int64_t accountId, const std::string& purpose, const Code& code) = 0;
+    virtual void StoreCode(std::int64_t accountId, const std::string& purpose,
+                           const Code& code) = 0;
     virtual std::optional<Code> FindCode(std::int64_t accountId, const std::string& purpose) = 0;
     virtual void CountFailedCodeAttempt(std::int64_t accountId, const std::string& purpose) = 0;
     virtual void DeleteCode(std::int64_t accountId, const std::string& purpose) = 0;
@@ -155,7 +156,8 @@ public:
                                     const Token& refresh) = 0;
     virtual void RevokeSession(const std::string& sessionId) = 0;
     // Revokes every session of the account except `keepSessionId` (may be empty).
-    virtual void RevokeAccountSessions(std::int64_t accountId, const std::string& keepSessionId) = 0;
+    virtual void RevokeAccountSessions(std::int64_t accountId,
+                                       const std::string& keepSessionId) = 0;
     virtual void DeleteExpiredTokens(std::int64_t now) = 0;
 
     // Catalogue. Upserts replace the whole record with its texts and assets.

@@ -4,8 +4,7 @@
 
 namespace Brindle::Server {
 
-std::int64_t SystemClock::NowMillis() const
-{
+std::int64_t SystemClock::NowMillis() const {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }

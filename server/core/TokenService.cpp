@@ -7,19 +7,15 @@ namespace Brindle::Server {
 TokenService::TokenService(Store& store, const Clock& clock, std::int64_t accessSeconds,
                            std::int64_t refreshSeconds)
     : m_Store(store), m_Clock(clock), m_AccessSeconds(accessSeconds),
-      m_RefreshSeconds(refreshSeconds)
-{
-}
+      m_RefreshSeconds(refreshSeconds) {}
 
-TokenService::Client TokenService::CreateClient(const std::string& name)
-{
-    Client client { Secrets::RandomHex(16), Secrets::RandomToken(32) };
+TokenService::Client TokenService::CreateClient(const std::string& name) {
+    Client client{Secrets::RandomHex(16), Secrets::RandomToken(32)};
     m_Store.CreateClient(client.id, Secrets::Digest(client.secret), name);
     return client;
 }
 
-bool TokenService::VerifyClient(const std::string& clientId, const std::string& secret)
-{
+bool TokenService::VerifyClient(const std::string& clientId, const std::string& secret) {
     const auto digest = m_Store.FindClientSecretDigest(clientId);
     // Compare against a digest either way, so an unknown id takes as long as a wrong secret.
     const std::string stored = digest.value_or(std::string(64, '0'));
@@ -29,19 +25,28 @@ bool TokenService::VerifyClient(const std::string& clientId, const std::string& 
 
 TokenService::Issued TokenService::IssuePair(std::int64_t accountId, const std::string& clientId,
                                              const std::string& sessionId, Store::Token& access,
-                                             Store::Token& refresh)
-{
+                                             Store::Token& refresh) {
     const std::int64_t now = m_Clock.NowSeconds();
-    Issued issued { Secrets::RandomToken(32), Secrets::RandomToken(32), m_AccessSeconds };
-    access = { Secrets::Digest(issued.accessToken), Store::TokenKind::Access, accountId, clientId,
-               sessionId, now + m_AccessSeconds, false };
-    refresh = { Secrets::Digest(issued.refreshToken), Store::TokenKind::Refresh, accountId, clientId,
-                sessionId, now + m_RefreshSeconds, false };
+    Issued issued{Secrets::RandomToken(32), Secrets::RandomToken(32), m_AccessSeconds};
+    access = {Secrets::Digest(issued.accessToken),
+              Store::TokenKind::Access,
+              accountId,
+              clientId,
+              sessionId,
+              now + m_AccessSeconds,
+              false};
+    refresh = {Secrets::Digest(issued.refreshToken),
+               Store::TokenKind::Refresh,
+               accountId,
+               clientId,
+               sessionId,
+               now + m_RefreshSeconds,
+               false};
     return issued;
 }
 
-TokenService::Issued TokenService::IssueSession(std::int64_t accountId, const std::string& clientId)
-{
+TokenService::Issued TokenService::IssueSession(std::int64_t accountId,
+                                                const std::string& clientId) {
     m_Store.DeleteExpiredTokens(m_Clock.NowSeconds());
     Store::Token access, refresh;
     Issued issued = IssuePair(accountId, clientId, Secrets::RandomHex(16), access, refresh);
@@ -51,8 +56,7 @@ TokenService::Issued TokenService::IssueSession(std::int64_t accountId, const st
 }
 
 std::optional<TokenService::Issued> TokenService::Refresh(const std::string& refreshToken,
-                                                          const std::string& clientId)
-{
+                                                          const std::string& clientId) {
     if (refreshToken.empty()) {
         return std::nullopt;
     }
@@ -76,8 +80,7 @@ std::optional<TokenService::Issued> TokenService::Refresh(const std::string& ref
     return issued;
 }
 
-std::optional<Store::Token> TokenService::Authenticate(const std::string& accessToken)
-{
+std::optional<Store::Token> TokenService::Authenticate(const std::string& accessToken) {
     if (accessToken.empty()) {
         return std::nullopt;
     }

@@ -15,7 +15,7 @@ public:
     struct Issued {
         std::string accessToken;
         std::string refreshToken;
-        std::int64_t expiresIn { 0 };
+        std::int64_t expiresIn{0};
     };
 
     struct Client {

@@ -36,7 +36,7 @@ class FieldVisitor;
 // declared JSON name used by the lenient reader in its place.
 struct FieldName {
     std::string_view name;
-    std::string_view jsonName {};
+    std::string_view jsonName{};
 
     FieldName(const char* n) : name(n) {}
     FieldName(std::string_view n) : name(n) {}
@@ -143,8 +143,7 @@ template <class T> void Field(FieldVisitor& visitor, FieldName name, T& value) {
 }
 
 template <class T>
-concept DirectField =
-    std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
+concept DirectField = std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
     std::is_same_v<T, std::int64_t> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
     std::is_same_v<T, std::string> || std::is_same_v<T, glm::vec2> ||
     std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>;
@@ -155,8 +154,7 @@ template <DirectField T> struct FieldTraits<T> {
     }
 };
 
-template <class E>
-struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     struct Access final : EnumAccess {
         E& ref;
         explicit Access(E& r) : ref(r) {}
@@ -171,8 +169,10 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 template <class T>
-concept Record = requires(T& t, FieldVisitor& v) { t.VisitFields(v); } &&
-                 !std::is_polymorphic_v<T>;
+concept Record = requires(T& t, FieldVisitor& v) {
+    t.VisitFields(v);
+}
+&&!std::is_polymorphic_v<T>;
 
 template <Record T> struct FieldTraits<T> {
     struct Access final : RecordAccess {
@@ -193,7 +193,7 @@ template <class T> struct FieldTraits<std::vector<T>> {
         std::size_t Size() const override { return ref.size(); }
         void Resize(std::size_t size) override { ref.resize(size); }
         void VisitElement(FieldVisitor& visitor, std::size_t index) override {
-            Field(visitor, FieldName(std::string_view {}), ref.at(index));
+            Field(visitor, FieldName(std::string_view{}), ref.at(index));
         }
     };
     static void Visit(FieldVisitor& visitor, FieldName name, std::vector<T>& value) {
@@ -242,7 +242,7 @@ template <class T> struct FieldTraits<std::optional<T>> {
         void VisitValue(FieldVisitor& visitor) override {
             if (!ref)
                 ref.emplace();
-            Field(visitor, FieldName(std::string_view {}), *ref);
+            Field(visitor, FieldName(std::string_view{}), *ref);
         }
     };
     static void Visit(FieldVisitor& visitor, FieldName name, std::optional<T>& value) {
