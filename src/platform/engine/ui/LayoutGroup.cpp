@@ -12,41 +12,32 @@ void LayoutGroup::VisitFields(FieldVisitor& v) {
     Field(v, "childForceExpandHeight", childForceExpandHeight);
 }
 
-AxisParams LayoutGroup::MainParams() const {
+AxisParams LayoutGroup::AxisFor(bool horizontal) const {
     AxisParams p;
-    p.spacing = spacing;
-    if (Vertical()) {
-        p.paddingStart = padding.top;
-        p.paddingEnd = padding.bottom;
-        p.alignment = LayoutMath::VerticalFraction(childAlignment);
-        p.controlSize = childControlHeight;
-        p.forceExpand = childForceExpandHeight;
-    } else {
+    if (horizontal) {
         p.paddingStart = padding.left;
         p.paddingEnd = padding.right;
         p.alignment = LayoutMath::HorizontalFraction(childAlignment);
         p.controlSize = childControlWidth;
         p.forceExpand = childForceExpandWidth;
+    } else {
+        p.paddingStart = padding.top;
+        p.paddingEnd = padding.bottom;
+        p.alignment = LayoutMath::VerticalFraction(childAlignment);
+        p.controlSize = childControlHeight;
+        p.forceExpand = childForceExpandHeight;
     }
     return p;
 }
 
-AxisParams LayoutGroup::CrossParams() const {
-    AxisParams p;
-    if (Vertical()) {
-        p.paddingStart = padding.left;
-        p.paddingEnd = padding.right;
-        p.alignment = LayoutMath::HorizontalFraction(childAlignment);
-        p.controlSize = childControlWidth;
-        p.forceExpand = childForceExpandWidth;
-    } else {
-        p.paddingStart = padding.top;
-        p.paddingEnd = padding.bottom;
-        p.alignment = LayoutMath::VerticalFraction(childAlignment);
-        p.controlSize = childControlHeight;
-        p.forceExpand = childForceExpandHeight;
-    }
+AxisParams LayoutGroup::MainParams() const {
+    AxisParams p = AxisFor(!Vertical());
+    p.spacing = spacing;
     return p;
+}
+
+AxisParams LayoutGroup::CrossParams() const {
+    return AxisFor(Vertical());
 }
 
 } // namespace Engine::UI

@@ -26,6 +26,11 @@ public:
     // Axis parameters: main (along the run) and cross.
     AxisParams MainParams() const;
     AxisParams CrossParams() const;
+
+private:
+    // Padding, alignment and size control along the horizontal or vertical
+    // axis; spacing belongs to the main axis only.
+    AxisParams AxisFor(bool horizontal) const;
 };
 
 class VerticalLayoutGroup final : public LayoutGroup {

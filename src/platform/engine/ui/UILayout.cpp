@@ -75,20 +75,28 @@ glm::vec2 UnitSize(const RectTransform& rt) {
     return {rt.screenRect.width / rt.canvasScale, rt.screenRect.height / rt.canvasScale};
 }
 
+// The width a group gives a child when it asks for the child's height: its
+// inner width in a vertical group that drives widths, the child's preferred
+// width in a horizontal one that does, otherwise the width the child has.
+float ChildWidthForHeight(const LayoutGroup& group, const GameObject& child, float innerWidth,
+                          float currentWidth) {
+    if (!group.childControlWidth)
+        return currentWidth;
+    return group.Vertical() ? innerWidth : UILayout::WidthHints(child).preferred;
+}
+
 AxisSizes GroupHints(const LayoutGroup& group, const GameObject& object, bool width,
                      float ownWidth) {
     bool main = group.Vertical() != width;
     AxisParams params = main ? group.MainParams() : group.CrossParams();
+    float innerWidth = std::max(0.0f, ownWidth - group.padding.left - group.padding.right);
     std::vector<AxisSizes> items;
     for (GameObject* child : LayoutChildren(object)) {
         auto& rt = static_cast<RectTransform&>(child->GetTransform());
-        float childWidth = UnitSize(rt).x;
-        if (!width && group.childControlWidth && !group.Vertical())
-            childWidth = UILayout::WidthHints(*child).preferred;
-        else if (!width && group.childControlWidth)
-            childWidth = std::max(0.0f, ownWidth - group.padding.left - group.padding.right);
         AxisSizes own =
-            width ? UILayout::WidthHints(*child) : UILayout::HeightHints(*child, childWidth);
+            width ? UILayout::WidthHints(*child)
+                  : UILayout::HeightHints(
+                        *child, ChildWidthForHeight(group, *child, innerWidth, UnitSize(rt).x));
         float current = width ? UnitSize(rt).x : UnitSize(rt).y;
         items.push_back(LayoutMath::ChildSizes(params, own, current));
     }
@@ -172,12 +180,9 @@ private:
         for (GameObject* child : children) {
             auto& crt = static_cast<RectTransform&>(child->GetTransform());
             glm::vec2 current = LayoutMath::SizeInParent(size, ValuesOf(crt));
-            float childWidth =
-                group.childControlWidth
-                    ? (group.Vertical() ? innerWidth : UILayout::WidthHints(*child).preferred)
-                    : current.x;
             AxisSizes w = UILayout::WidthHints(*child);
-            AxisSizes h = UILayout::HeightHints(*child, childWidth);
+            AxisSizes h = UILayout::HeightHints(
+                *child, ChildWidthForHeight(group, *child, innerWidth, current.x));
             float cw = current.x, ch = current.y;
             if (group.Vertical()) {
                 mainItems.push_back(LayoutMath::ChildSizes(main, h, ch));
