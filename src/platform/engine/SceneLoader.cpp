@@ -223,16 +223,19 @@ private:
         }
         if (ref.IsGameObject())
             return ref.Set(target);
+        // A named type is looked up once; the placement names the object's own
+        // Transform or RectTransform.
+        const bool named = !componentType.empty();
+        const bool placement = componentType == "Transform" || componentType == "RectTransform";
+        const auto* wanted =
+            named && !placement ? m_Runtime.Types().FindComponent(componentType) : nullptr;
         for (const auto& component : target->Components()) {
-            if (!componentType.empty()) {
-                const auto* wanted = m_Runtime.Types().FindComponent(componentType);
-                bool placement = componentType == "Transform" || componentType == "RectTransform";
-                const Component& candidate = *component;
-                if (!placement && (!wanted || wanted->type != std::type_index(typeid(candidate))))
-                    continue;
-                if (placement && component.get() != &target->GetTransform())
-                    continue;
-            }
+            const Component& candidate = *component;
+            if (placement && &candidate != &target->GetTransform())
+                continue;
+            if (named && !placement &&
+                (!wanted || wanted->type != std::type_index(typeid(candidate))))
+                continue;
             if (ref.Set(component.get()))
                 return true;
         }
