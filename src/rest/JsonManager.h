@@ -21,7 +21,7 @@ public:
     template <class T> static T& DeserializedJson(T& record, std::string_view text) {
         if (auto result = Platform::Json::Read(text, record, Platform::JsonReadMode::Exact);
             !result)
-            throw Error(result.error);
+            throw Error(result.ErrorText());
         return record;
     }
     // Reads the text into a new record.

@@ -168,7 +168,7 @@ bool ReadAnswer(Platform::ResponseReceiver& answer, T& record, JsonReadMode mode
     if (result)
         return true;
     if (log)
-        log->Error("Unreadable answer: " + result.error);
+        log->Error("Unreadable answer: " + result.ErrorText());
     if (onError) {
         RestManager::RestCallError error;
         error.Code = RestUtil::HTTP_OK;

@@ -148,7 +148,8 @@ RestUtil::RestCallError RestUtil::MakeCallError(const Platform::HttpRequest& req
         error.Headers[name] = value;
 
     OauthErrorResponse oauth;
-    const bool oauthRead = Platform::Json::Read(body, oauth, Platform::JsonReadMode::Exact).Ok();
+    const bool oauthRead =
+        static_cast<bool>(Platform::Json::Read(body, oauth, Platform::JsonReadMode::Exact));
     if (oauthRead && !oauth.Error.empty()) {
         error.Error = oauth.Error;
         error.Description = oauth.Description;

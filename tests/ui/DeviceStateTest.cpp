@@ -2,7 +2,7 @@
 
 #include "UiTestSupport.h"
 #include "platform/device/SimulatedDevice.h"
-#include "platform/engine/FieldJsonWriter.h"
+#include "platform/engine/SceneFieldWriter.h"
 #include "ui/BatteryManager.h"
 #include "ui/InternetConnectionManager.h"
 
@@ -66,7 +66,7 @@ TEST_F(DeviceState, TheClassifiersAreReadableAsStatics) {
     auto read = [this](const char* className) {
         const auto* statics = runtime.Types().FindStatics(className);
         EXPECT_NE(statics, nullptr) << className;
-        return statics ? Engine::FieldJsonWriter().Write(*statics) : Engine::Json();
+        return statics ? Engine::SceneFieldWriter().Write(*statics) : Engine::Json();
     };
     device->SetBatteryLevel(0.5f);
     device->SetReachability(Platform::NetworkReachability::ReachableViaCarrierDataNetwork);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
-#include "platform/engine/FieldJsonWriter.h"
+#include "platform/engine/SceneFieldWriter.h"
 #include "platform/engine/ui/Canvas.h"
 
 using UiTest::Live;
@@ -335,11 +335,11 @@ TEST_F(PopUps, TheQueueAndTheShownTextAreReadableAsStatics) {
     ASSERT_NE(statics, nullptr);
     std::make_shared<PopUpMessage>("a", true)->ShowMessage();
     std::make_shared<PopUpMessage>("b", true)->ShowMessage();
-    Engine::Json before = Engine::FieldJsonWriter().Write(*statics);
+    Engine::Json before = Engine::SceneFieldWriter().Write(*statics);
     EXPECT_EQ(before["messagesQueue"], Engine::Json::parse(R"(["a", "b"])"));
     EXPECT_TRUE(before["currentMessage"].is_null());
     runtime.Step();
-    Engine::Json after = Engine::FieldJsonWriter().Write(*statics);
+    Engine::Json after = Engine::SceneFieldWriter().Write(*statics);
     EXPECT_EQ(after["messagesQueue"], Engine::Json::parse(R"(["b"])"));
     EXPECT_EQ(after["currentMessage"], "a");
 }

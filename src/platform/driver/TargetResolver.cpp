@@ -11,7 +11,7 @@
 
 #include "platform/engine/Asset.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/FieldJsonWriter.h"
+#include "platform/engine/SceneFieldWriter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 
@@ -37,8 +37,8 @@ Json ReferenceJson(Engine::ReferenceAccess& ref) {
     return object->Name();
 }
 
-Engine::FieldJsonWriter MakeWriter() {
-    return Engine::FieldJsonWriter(
+Engine::SceneFieldWriter MakeWriter() {
+    return Engine::SceneFieldWriter(
         [](Engine::TypedReferenceAccess& ref) { return ReferenceJson(ref); });
 }
 
@@ -187,7 +187,7 @@ private:
     }
 
     template <class T> void Capture(T& value) {
-        Engine::FieldJsonWriter writer = MakeWriter();
+        Engine::SceneFieldWriter writer = MakeWriter();
         Json written = writer.Write([&value](FieldVisitor& w) { w.Visit(FieldName("v"), value); });
         m_Nav.Out().value = written["v"];
         TargetResolver::Tidy(*m_Nav.Out().value);
@@ -359,7 +359,7 @@ void TargetResolver::Tidy(Json& json) {
 }
 
 Json TargetResolver::WriteFields(Engine::Object& object) {
-    Engine::FieldJsonWriter writer = MakeWriter();
+    Engine::SceneFieldWriter writer = MakeWriter();
     Json fields = writer.Write([&object](FieldVisitor& v) { object.VisitFields(v); });
     Tidy(fields);
     return fields;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/driver/TargetPath.h"
-#include "platform/engine/FieldJsonReader.h"
+#include "platform/engine/SceneFieldReader.h"
 
 namespace Engine {
 class Component;

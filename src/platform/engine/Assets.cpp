@@ -1,6 +1,6 @@
 #include "platform/engine/Assets.h"
 
-#include "platform/engine/FieldJsonReader.h"
+#include "platform/engine/SceneFieldReader.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 
@@ -66,7 +66,7 @@ bool Assets::LoadJsonFields(Object& target, const std::filesystem::path& file, s
         error = file.string() + ": not valid JSON: " + why;
         return false;
     }
-    FieldJsonReader reader;
+    SceneFieldReader reader;
     if (!reader.Read(json, [&](FieldVisitor& v) { target.VisitFields(v); })) {
         error = file.string() + ": " + reader.ErrorPath() + ": " + reader.Error();
         return false;

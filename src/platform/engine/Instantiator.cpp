@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "platform/engine/FieldJsonReader.h"
-#include "platform/engine/FieldJsonWriter.h"
+#include "platform/engine/SceneFieldReader.h"
+#include "platform/engine/SceneFieldWriter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Runtime.h"
@@ -66,13 +66,13 @@ struct CopyPass {
         for (const auto& pair : components) {
             Component* original = const_cast<Component*>(pair.first);
             Component* copy = pair.second;
-            FieldJsonWriter writer([this](TypedReferenceAccess& ref) -> Json {
+            SceneFieldWriter writer([this](TypedReferenceAccess& ref) -> Json {
                 Object* target = ref.Get();
                 byId[target->GetInstanceID()] = target;
                 return Json(target->GetInstanceID());
             });
             Json fields = writer.Write([original](FieldVisitor& v) { original->VisitFields(v); });
-            FieldJsonReader reader(
+            SceneFieldReader reader(
                 [this](const Json& value, TypedReferenceAccess& ref, std::string&) {
                     Object* target = byId.at(value.get<InstanceId>());
                     if (auto it = copies.find(target); it != copies.end())

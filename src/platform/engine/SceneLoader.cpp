@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/engine/FieldJsonReader.h"
+#include "platform/engine/SceneFieldReader.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Runtime.h"
@@ -183,7 +183,7 @@ private:
     // Fields are read once every object exists, so references may point forward.
     bool ReadFields() {
         for (const auto& pending : m_Pending) {
-            FieldJsonReader reader(
+            SceneFieldReader reader(
                 [this](const Json& value, TypedReferenceAccess& ref, std::string& error) {
                     return Resolve(value, ref, error);
                 });

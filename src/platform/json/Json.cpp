@@ -2,7 +2,7 @@
 
 namespace Platform {
 
-JsonResult Json::Parse(std::string_view text, nlohmann::ordered_json& out) {
+Engine::ErrorOr<void> Json::Parse(std::string_view text, nlohmann::ordered_json& out) {
     bool tooDeep = false;
     // Deeply nested input is refused while parsing, so no later walk of the
     // value can exhaust the stack.
@@ -15,11 +15,11 @@ JsonResult Json::Parse(std::string_view text, nlohmann::ordered_json& out) {
     out = nlohmann::ordered_json::parse(text.begin(), text.end(), limit, false);
     if (tooDeep) {
         out = nullptr;
-        return JsonResult{"JSON nested too deeply"};
+        return Engine::Error("JSON nested too deeply");
     }
     if (out.is_discarded()) {
         out = nullptr;
-        return JsonResult{"malformed JSON"};
+        return Engine::Error("malformed JSON");
     }
     return {};
 }

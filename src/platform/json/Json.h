@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json/JsonFieldReader.h"
-#include "platform/json/JsonFieldWriter.h"
-#include "platform/json/JsonResult.h"
+#include "platform/engine/ErrorOr.h"
+#include "platform/json/RecordReader.h"
+#include "platform/json/RecordWriter.h"
 
 namespace Platform {
 
@@ -15,15 +15,16 @@ namespace Platform {
 //
 //     Product product;
 //     if (auto result = Json::Read(text, product, JsonReadMode::Exact); !result)
-//         log.Error(result.error);
+//         log.Error(result.ErrorText());
 class Json {
 public:
     // Parses complete JSON text; trailing garbage, bad UTF-8 and nesting deeper
     // than MaxDepth are errors.
-    static JsonResult Parse(std::string_view text, nlohmann::ordered_json& out);
+    static Engine::ErrorOr<void> Parse(std::string_view text, nlohmann::ordered_json& out);
 
     // Reads a record (or a list of records, for a top-level array) from text.
-    template <class T> static JsonResult Read(std::string_view text, T& target, JsonReadMode mode) {
+    template <class T>
+    static Engine::ErrorOr<void> Read(std::string_view text, T& target, JsonReadMode mode) {
         nlohmann::ordered_json json;
         if (auto parsed = Parse(text, json); !parsed)
             return parsed;
@@ -31,14 +32,17 @@ public:
     }
 
     template <class T>
-    static JsonResult ReadValue(const nlohmann::ordered_json& json, T& target, JsonReadMode mode) {
-        JsonFieldReader reader(mode);
+    static Engine::ErrorOr<void> ReadValue(const nlohmann::ordered_json& json, T& target,
+                                           JsonReadMode mode) {
+        RecordReader reader(mode);
         reader.ReadValue(json, target);
-        return JsonResult{reader.Error()};
+        if (!reader.Error().empty())
+            return Engine::Error(reader.Error());
+        return {};
     }
 
     template <class T> static nlohmann::ordered_json ToJson(T& value) {
-        return JsonFieldWriter::Write(value);
+        return RecordWriter::Write(value);
     }
 
     // Compact JSON text; bytes that are not UTF-8 are replaced, never thrown on.

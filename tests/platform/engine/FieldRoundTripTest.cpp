@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/EngineFixture.h"
-#include "platform/engine/FieldJsonReader.h"
-#include "platform/engine/FieldJsonWriter.h"
+#include "platform/engine/SceneFieldReader.h"
+#include "platform/engine/SceneFieldWriter.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -166,7 +166,7 @@ TEST_F(Fields, TheWriterUsesTheSceneFileShapes) {
     e.m_Rotation = glm::quat(0.8f, 0.0f, 0.0f, 0.6f); // w, x, y, z
     e.m_Shade = Shade::Dark;
     e.m_Table = {{"b", 2}, {"a", 1}};
-    Engine::FieldJsonWriter writer;
+    Engine::SceneFieldWriter writer;
     auto json = writer.Write([&e](Engine::FieldVisitor& v) { e.VisitFields(v); });
     EXPECT_EQ(json["m_Rotation"],
               Engine::Json::parse("[0.0, 0.0, 0.6000000238418579, 0.800000011920929]"));
@@ -198,7 +198,7 @@ TEST_F(Fields, EnumerationsReadByNameOrKnownNumberOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         Everything e;
-        Engine::FieldJsonReader reader;
+        Engine::SceneFieldReader reader;
         bool ok = reader.Read(
             Engine::Json::parse(c.json), [&e](Engine::FieldVisitor& v) { e.VisitFields(v); },
             "/fields");
@@ -214,7 +214,7 @@ TEST_F(Fields, EnumerationsReadByNameOrKnownNumberOnly) {
 
 TEST_F(Fields, ReferencesNeedAResolver) {
     Everything e;
-    Engine::FieldJsonReader reader; // none given: references are refused
+    Engine::SceneFieldReader reader; // none given: references are refused
     EXPECT_FALSE(reader.Read(Engine::Json::parse(R"({"m_Others": ["/x"]})"),
                              [&e](Engine::FieldVisitor& v) { e.VisitFields(v); }));
     EXPECT_EQ(reader.ErrorPath(), "/m_Others/0");

@@ -34,7 +34,7 @@ template <class T> void RunCases(const std::vector<ReadCase<T>>& cases) {
         SCOPED_TRACE(c.name);
         T record{};
         auto result = Json::Read(c.text, record, c.mode);
-        EXPECT_EQ(result.Ok(), c.ok) << result.error;
+        EXPECT_EQ(static_cast<bool>(result), c.ok) << (result ? "" : result.ErrorText());
         if (c.check)
             c.check(record);
     }
@@ -159,7 +159,9 @@ TEST(JsonReader, ErrorNamesTheFieldPath) {
     auto result = Json::Read(R"({"productAssets":[{"id":1},{"type":"sound"}]})", product,
                              JsonReadMode::Exact);
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error.find("productAssets[1].type"), std::string::npos) << result.error;
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.ErrorText().find("productAssets[1].type"), std::string::npos)
+        << result.ErrorText();
 }
 
 TEST(JsonReader, DeclaredJsonNamesReplaceMemberNames) {

@@ -9,10 +9,10 @@ namespace Platform {
 // Builds a JSON value from a field list, with the member names as keys.
 // Enumerations are written as numbers, an empty optional as null, engine
 // references as null.
-class JsonFieldWriter final : public Engine::FieldVisitor {
+class RecordWriter final : public Engine::FieldVisitor {
 public:
     template <class T> static nlohmann::ordered_json Write(T& value) {
-        JsonFieldWriter writer;
+        RecordWriter writer;
         Engine::Field(writer, Engine::FieldName(std::string_view{}), value);
         return std::move(writer.m_Result);
     }
@@ -37,7 +37,7 @@ public:
 private:
     using Json = nlohmann::ordered_json;
 
-    JsonFieldWriter() = default;
+    RecordWriter() = default;
     // Places a finished value: under the name in the current object, or as the
     // result of the current nested visit when the name is empty.
     void Put(Engine::FieldName name, Json value);

@@ -21,13 +21,13 @@ using Json = nlohmann::ordered_json;
 // references through the resolver. Fields absent from the JSON keep their
 // value; a key that names no field is an error. Stops at the first error and
 // reports the JSON pointer of the offending value.
-class FieldJsonReader final : public FieldVisitor {
+class SceneFieldReader final : public FieldVisitor {
 public:
     // Sets `ref` from `value`; returns false with `error` set when it cannot.
     using ReferenceResolver =
         std::function<bool(const Json& value, TypedReferenceAccess& ref, std::string& error)>;
 
-    explicit FieldJsonReader(ReferenceResolver resolver = {}) : m_Resolver(std::move(resolver)) {}
+    explicit SceneFieldReader(ReferenceResolver resolver = {}) : m_Resolver(std::move(resolver)) {}
 
     // Reads the JSON object `object` (found at JSON pointer `path`) into the
     // fields that `visitFields` lists; `owner` names them in errors.

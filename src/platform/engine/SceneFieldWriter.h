@@ -3,18 +3,18 @@
 #include <functional>
 #include <vector>
 
-#include "platform/engine/FieldJsonReader.h"
+#include "platform/engine/SceneFieldReader.h"
 
 namespace Engine {
 
 // Writes a field list as JSON in the scene-file format (the inverse of
-// FieldJsonReader). References go through the given writer; by default a
+// SceneFieldReader). References go through the given writer; by default a
 // reference is written as null.
-class FieldJsonWriter final : public FieldVisitor {
+class SceneFieldWriter final : public FieldVisitor {
 public:
     using ReferenceWriter = std::function<Json(TypedReferenceAccess& ref)>;
 
-    explicit FieldJsonWriter(ReferenceWriter writer = {}) : m_Writer(std::move(writer)) {}
+    explicit SceneFieldWriter(ReferenceWriter writer = {}) : m_Writer(std::move(writer)) {}
 
     Json Write(const std::function<void(FieldVisitor&)>& visitFields);
 

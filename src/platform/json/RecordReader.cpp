@@ -1,4 +1,4 @@
-#include "platform/json/JsonFieldReader.h"
+#include "platform/json/RecordReader.h"
 
 #include <cmath>
 #include <limits>
@@ -24,7 +24,7 @@ std::string_view KindName(const nlohmann::ordered_json& json) {
 
 } // namespace
 
-JsonFieldReader::PathScope::PathScope(JsonFieldReader& reader, std::string_view part)
+RecordReader::PathScope::PathScope(RecordReader& reader, std::string_view part)
     : m_Reader(reader), m_Size(reader.m_Path.size()) {
     if (part.empty())
         return;
@@ -33,11 +33,11 @@ JsonFieldReader::PathScope::PathScope(JsonFieldReader& reader, std::string_view 
     m_Reader.m_Path += part;
 }
 
-std::string_view JsonFieldReader::KeyOf(Engine::FieldName name) const {
+std::string_view RecordReader::KeyOf(Engine::FieldName name) const {
     return m_Mode == JsonReadMode::Exact ? name.name : name.JsonName();
 }
 
-const JsonFieldReader::Json* JsonFieldReader::FindKey(Engine::FieldName name) const {
+const RecordReader::Json* RecordReader::FindKey(Engine::FieldName name) const {
     if (!m_Object || !m_Object->is_object())
         return nullptr;
     const std::string_view key = KeyOf(name);
@@ -54,7 +54,7 @@ const JsonFieldReader::Json* JsonFieldReader::FindKey(Engine::FieldName name) co
     return nullptr;
 }
 
-const JsonFieldReader::Json* JsonFieldReader::Resolve(Engine::FieldName name) {
+const RecordReader::Json* RecordReader::Resolve(Engine::FieldName name) {
     if (m_Pending) {
         const Json* json = m_Pending;
         m_Pending = nullptr;
@@ -63,7 +63,7 @@ const JsonFieldReader::Json* JsonFieldReader::Resolve(Engine::FieldName name) {
     return FindKey(name);
 }
 
-void JsonFieldReader::Fail(Engine::FieldName name, std::string_view what) {
+void RecordReader::Fail(Engine::FieldName name, std::string_view what) {
     if (!m_Error.empty())
         return;
     std::string path = m_Path;
@@ -76,7 +76,7 @@ void JsonFieldReader::Fail(Engine::FieldName name, std::string_view what) {
     m_Error = path.empty() ? std::string(what) : path + ": " + std::string(what);
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, bool& value) {
+void RecordReader::Visit(Engine::FieldName name, bool& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -85,7 +85,7 @@ void JsonFieldReader::Visit(Engine::FieldName name, bool& value) {
     value = json->get<bool>();
 }
 
-template <class Int> void JsonFieldReader::ReadInteger(Engine::FieldName name, Int& value) {
+template <class Int> void RecordReader::ReadInteger(Engine::FieldName name, Int& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -117,7 +117,7 @@ template <class Int> void JsonFieldReader::ReadInteger(Engine::FieldName name, I
     Fail(name, std::string("expected an integer, got ") + std::string(KindName(*json)));
 }
 
-template <class Float> void JsonFieldReader::ReadFloat(Engine::FieldName name, Float& value) {
+template <class Float> void RecordReader::ReadFloat(Engine::FieldName name, Float& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -126,20 +126,20 @@ template <class Float> void JsonFieldReader::ReadFloat(Engine::FieldName name, F
     value = static_cast<Float>(json->get<double>());
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, std::int32_t& value) {
+void RecordReader::Visit(Engine::FieldName name, std::int32_t& value) {
     ReadInteger(name, value);
 }
-void JsonFieldReader::Visit(Engine::FieldName name, std::int64_t& value) {
+void RecordReader::Visit(Engine::FieldName name, std::int64_t& value) {
     ReadInteger(name, value);
 }
-void JsonFieldReader::Visit(Engine::FieldName name, float& value) {
+void RecordReader::Visit(Engine::FieldName name, float& value) {
     ReadFloat(name, value);
 }
-void JsonFieldReader::Visit(Engine::FieldName name, double& value) {
+void RecordReader::Visit(Engine::FieldName name, double& value) {
     ReadFloat(name, value);
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, std::string& value) {
+void RecordReader::Visit(Engine::FieldName name, std::string& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -153,7 +153,7 @@ void JsonFieldReader::Visit(Engine::FieldName name, std::string& value) {
     value = json->get_ref<const std::string&>();
 }
 
-template <int N, class Vec> void JsonFieldReader::ReadVector(Engine::FieldName name, Vec& value) {
+template <int N, class Vec> void RecordReader::ReadVector(Engine::FieldName name, Vec& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -170,17 +170,17 @@ template <int N, class Vec> void JsonFieldReader::ReadVector(Engine::FieldName n
     }
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, glm::vec2& value) {
+void RecordReader::Visit(Engine::FieldName name, glm::vec2& value) {
     ReadVector<2>(name, value);
 }
-void JsonFieldReader::Visit(Engine::FieldName name, glm::vec3& value) {
+void RecordReader::Visit(Engine::FieldName name, glm::vec3& value) {
     ReadVector<3>(name, value);
 }
-void JsonFieldReader::Visit(Engine::FieldName name, glm::vec4& value) {
+void RecordReader::Visit(Engine::FieldName name, glm::vec4& value) {
     ReadVector<4>(name, value);
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, glm::quat& value) {
+void RecordReader::Visit(Engine::FieldName name, glm::quat& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -198,7 +198,7 @@ void JsonFieldReader::Visit(Engine::FieldName name, glm::quat& value) {
     }
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, Engine::EnumAccess& value) {
+void RecordReader::Visit(Engine::FieldName name, Engine::EnumAccess& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -226,7 +226,7 @@ void JsonFieldReader::Visit(Engine::FieldName name, Engine::EnumAccess& value) {
                    std::string(KindName(*json)));
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, Engine::RecordAccess& value) {
+void RecordReader::Visit(Engine::FieldName name, Engine::RecordAccess& value) {
     const Json* json = Resolve(name);
     if (!json || json->is_null())
         return;
@@ -239,7 +239,7 @@ void JsonFieldReader::Visit(Engine::FieldName name, Engine::RecordAccess& value)
     m_Object = outer;
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, Engine::ListAccess& value) {
+void RecordReader::Visit(Engine::FieldName name, Engine::ListAccess& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -258,7 +258,7 @@ void JsonFieldReader::Visit(Engine::FieldName name, Engine::ListAccess& value) {
     }
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, Engine::MapAccess& value) {
+void RecordReader::Visit(Engine::FieldName name, Engine::MapAccess& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -276,7 +276,7 @@ void JsonFieldReader::Visit(Engine::FieldName name, Engine::MapAccess& value) {
     }
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, Engine::OptionalAccess& value) {
+void RecordReader::Visit(Engine::FieldName name, Engine::OptionalAccess& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
@@ -289,7 +289,7 @@ void JsonFieldReader::Visit(Engine::FieldName name, Engine::OptionalAccess& valu
     value.VisitValue(*this);
 }
 
-void JsonFieldReader::Visit(Engine::FieldName name, Engine::ReferenceAccess&) {
+void RecordReader::Visit(Engine::FieldName name, Engine::ReferenceAccess&) {
     // Engine object references have no meaning in a back-end answer.
     if (Resolve(name))
         Fail(name, "references cannot be read from JSON");

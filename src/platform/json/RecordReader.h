@@ -23,9 +23,9 @@ enum class JsonReadMode {
 // by walking its field list. Members without a key keep their values; keys
 // without a member are ignored; a value of the wrong kind is an error that names
 // the field's path. The first error is kept; later fields are still visited.
-class JsonFieldReader final : public Engine::FieldVisitor {
+class RecordReader final : public Engine::FieldVisitor {
 public:
-    explicit JsonFieldReader(JsonReadMode mode) : m_Mode(mode) {}
+    explicit RecordReader(JsonReadMode mode) : m_Mode(mode) {}
 
     // Reads `json` as a whole into `target`.
     template <class T> void ReadValue(const nlohmann::ordered_json& json, T& target) {
@@ -72,13 +72,13 @@ private:
     // nested value is read.
     class PathScope {
     public:
-        PathScope(JsonFieldReader& reader, std::string_view part);
+        PathScope(RecordReader& reader, std::string_view part);
         ~PathScope() { m_Reader.m_Path.resize(m_Size); }
         PathScope(const PathScope&) = delete;
         PathScope& operator=(const PathScope&) = delete;
 
     private:
-        JsonFieldReader& m_Reader;
+        RecordReader& m_Reader;
         std::size_t m_Size;
     };
 

@@ -1,8 +1,8 @@
-#include "platform/engine/FieldJsonWriter.h"
+#include "platform/engine/SceneFieldWriter.h"
 
 namespace Engine {
 
-Json FieldJsonWriter::Write(const std::function<void(FieldVisitor&)>& visitFields) {
+Json SceneFieldWriter::Write(const std::function<void(FieldVisitor&)>& visitFields) {
     Json root = Json::object();
     m_Targets = {&root};
     m_Single = {false};
@@ -12,7 +12,7 @@ Json FieldJsonWriter::Write(const std::function<void(FieldVisitor&)>& visitField
     return root;
 }
 
-void FieldJsonWriter::Put(FieldName name, Json value) {
+void SceneFieldWriter::Put(FieldName name, Json value) {
     if (m_Targets.empty())
         return;
     Json* target = m_Targets.back();
@@ -22,27 +22,27 @@ void FieldJsonWriter::Put(FieldName name, Json value) {
         (*target)[std::string(name.name)] = std::move(value);
 }
 
-void FieldJsonWriter::Visit(FieldName name, glm::vec2& v) {
+void SceneFieldWriter::Visit(FieldName name, glm::vec2& v) {
     Put(name, Json::array({v.x, v.y}));
 }
-void FieldJsonWriter::Visit(FieldName name, glm::vec3& v) {
+void SceneFieldWriter::Visit(FieldName name, glm::vec3& v) {
     Put(name, Json::array({v.x, v.y, v.z}));
 }
-void FieldJsonWriter::Visit(FieldName name, glm::vec4& v) {
+void SceneFieldWriter::Visit(FieldName name, glm::vec4& v) {
     Put(name, Json::array({v.x, v.y, v.z, v.w}));
 }
-void FieldJsonWriter::Visit(FieldName name, glm::quat& q) {
+void SceneFieldWriter::Visit(FieldName name, glm::quat& q) {
     Put(name, Json::array({q.x, q.y, q.z, q.w}));
 }
 
-void FieldJsonWriter::Visit(FieldName name, EnumAccess& value) {
+void SceneFieldWriter::Visit(FieldName name, EnumAccess& value) {
     for (const auto& e : value.Entries())
         if (e.value == value.Get())
             return Put(name, std::string(e.name));
     Put(name, value.Get());
 }
 
-void FieldJsonWriter::Visit(FieldName name, RecordAccess& value) {
+void SceneFieldWriter::Visit(FieldName name, RecordAccess& value) {
     Json object = Json::object();
     m_Targets.push_back(&object);
     m_Single.push_back(false);
@@ -52,7 +52,7 @@ void FieldJsonWriter::Visit(FieldName name, RecordAccess& value) {
     Put(name, std::move(object));
 }
 
-void FieldJsonWriter::Visit(FieldName name, ListAccess& value) {
+void SceneFieldWriter::Visit(FieldName name, ListAccess& value) {
     Json array = Json::array();
     for (std::size_t i = 0; i < value.Size(); ++i) {
         Json element;
@@ -66,7 +66,7 @@ void FieldJsonWriter::Visit(FieldName name, ListAccess& value) {
     Put(name, std::move(array));
 }
 
-void FieldJsonWriter::Visit(FieldName name, MapAccess& value) {
+void SceneFieldWriter::Visit(FieldName name, MapAccess& value) {
     Json object = Json::object();
     for (const auto& key : value.Keys()) {
         Json element;
@@ -80,7 +80,7 @@ void FieldJsonWriter::Visit(FieldName name, MapAccess& value) {
     Put(name, std::move(object));
 }
 
-void FieldJsonWriter::Visit(FieldName name, OptionalAccess& value) {
+void SceneFieldWriter::Visit(FieldName name, OptionalAccess& value) {
     if (!value.HasValue())
         return Put(name, nullptr);
     Json element;
@@ -92,7 +92,7 @@ void FieldJsonWriter::Visit(FieldName name, OptionalAccess& value) {
     Put(name, std::move(element));
 }
 
-void FieldJsonWriter::Visit(FieldName name, ReferenceAccess& value) {
+void SceneFieldWriter::Visit(FieldName name, ReferenceAccess& value) {
     auto* typed = dynamic_cast<TypedReferenceAccess*>(&value);
     if (!typed || !m_Writer || !value.Get())
         return Put(name, nullptr);

@@ -1,4 +1,4 @@
-#include "platform/engine/FieldJsonReader.h"
+#include "platform/engine/SceneFieldReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +38,7 @@ bool ParseJson(const std::string& text, Json& out, std::string& error) {
     }
 }
 
-bool FieldJsonReader::Read(const Json& object,
+bool SceneFieldReader::Read(const Json& object,
                            const std::function<void(FieldVisitor&)>& visitFields,
                            const std::string& path, const std::string& owner) {
     m_Error.clear();
@@ -47,7 +47,7 @@ bool FieldJsonReader::Read(const Json& object,
     return ReadObjectFrame(object, path, owner, visitFields);
 }
 
-bool FieldJsonReader::ReadObjectFrame(const Json& object, const std::string& path,
+bool SceneFieldReader::ReadObjectFrame(const Json& object, const std::string& path,
                                       const std::string& owner,
                                       const std::function<void(FieldVisitor&)>& visitFields) {
     if (!object.is_object()) {
@@ -70,14 +70,14 @@ bool FieldJsonReader::ReadObjectFrame(const Json& object, const std::string& pat
     return true;
 }
 
-void FieldJsonReader::Fail(const std::string& path, const std::string& message) {
+void SceneFieldReader::Fail(const std::string& path, const std::string& message) {
     if (Failed())
         return;
     m_ErrorPath = path.empty() ? "/" : path;
     m_Error = message;
 }
 
-const Json* FieldJsonReader::Find(FieldName name, std::string& path) {
+const Json* SceneFieldReader::Find(FieldName name, std::string& path) {
     if (Failed() || m_Frames.empty())
         return nullptr;
     Frame& frame = m_Frames.back();
@@ -98,7 +98,7 @@ const Json* FieldJsonReader::Find(FieldName name, std::string& path) {
     return &*it;
 }
 
-void FieldJsonReader::Visit(FieldName name, bool& value) {
+void SceneFieldReader::Visit(FieldName name, bool& value) {
     std::string path;
     if (const Json* j = Find(name, path)) {
         if (!j->is_boolean())
@@ -107,7 +107,7 @@ void FieldJsonReader::Visit(FieldName name, bool& value) {
     }
 }
 
-template <class I> void FieldJsonReader::ReadInteger(FieldName name, I& value) {
+template <class I> void SceneFieldReader::ReadInteger(FieldName name, I& value) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
@@ -128,7 +128,7 @@ template <class I> void FieldJsonReader::ReadInteger(FieldName name, I& value) {
     }
 }
 
-template <class F> void FieldJsonReader::ReadFloat(FieldName name, F& value) {
+template <class F> void SceneFieldReader::ReadFloat(FieldName name, F& value) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
@@ -138,20 +138,20 @@ template <class F> void FieldJsonReader::ReadFloat(FieldName name, F& value) {
     value = static_cast<F>(j->get<double>());
 }
 
-void FieldJsonReader::Visit(FieldName name, std::int32_t& value) {
+void SceneFieldReader::Visit(FieldName name, std::int32_t& value) {
     ReadInteger(name, value);
 }
-void FieldJsonReader::Visit(FieldName name, std::int64_t& value) {
+void SceneFieldReader::Visit(FieldName name, std::int64_t& value) {
     ReadInteger(name, value);
 }
-void FieldJsonReader::Visit(FieldName name, float& value) {
+void SceneFieldReader::Visit(FieldName name, float& value) {
     ReadFloat(name, value);
 }
-void FieldJsonReader::Visit(FieldName name, double& value) {
+void SceneFieldReader::Visit(FieldName name, double& value) {
     ReadFloat(name, value);
 }
 
-void FieldJsonReader::Visit(FieldName name, std::string& value) {
+void SceneFieldReader::Visit(FieldName name, std::string& value) {
     std::string path;
     if (const Json* j = Find(name, path)) {
         if (!j->is_string())
@@ -160,7 +160,7 @@ void FieldJsonReader::Visit(FieldName name, std::string& value) {
     }
 }
 
-template <class V> void FieldJsonReader::ReadVector(FieldName name, V& value, int size) {
+template <class V> void SceneFieldReader::ReadVector(FieldName name, V& value, int size) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
@@ -175,23 +175,23 @@ template <class V> void FieldJsonReader::ReadVector(FieldName name, V& value, in
     }
 }
 
-void FieldJsonReader::Visit(FieldName name, glm::vec2& value) {
+void SceneFieldReader::Visit(FieldName name, glm::vec2& value) {
     ReadVector(name, value, 2);
 }
-void FieldJsonReader::Visit(FieldName name, glm::vec3& value) {
+void SceneFieldReader::Visit(FieldName name, glm::vec3& value) {
     ReadVector(name, value, 3);
 }
-void FieldJsonReader::Visit(FieldName name, glm::vec4& value) {
+void SceneFieldReader::Visit(FieldName name, glm::vec4& value) {
     ReadVector(name, value, 4);
 }
 
-void FieldJsonReader::Visit(FieldName name, glm::quat& value) {
+void SceneFieldReader::Visit(FieldName name, glm::quat& value) {
     glm::vec4 xyzw{value.x, value.y, value.z, value.w};
     ReadVector(name, xyzw, 4);
     value = glm::quat(xyzw.w, xyzw.x, xyzw.y, xyzw.z);
 }
 
-void FieldJsonReader::Visit(FieldName name, EnumAccess& value) {
+void SceneFieldReader::Visit(FieldName name, EnumAccess& value) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
@@ -214,7 +214,7 @@ void FieldJsonReader::Visit(FieldName name, EnumAccess& value) {
     Fail(path, "expected an enumeration name");
 }
 
-void FieldJsonReader::Visit(FieldName name, RecordAccess& value) {
+void SceneFieldReader::Visit(FieldName name, RecordAccess& value) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
@@ -222,7 +222,7 @@ void FieldJsonReader::Visit(FieldName name, RecordAccess& value) {
     ReadObjectFrame(*j, path, "", [&](FieldVisitor& v) { value.VisitFields(v); });
 }
 
-void FieldJsonReader::Visit(FieldName name, ListAccess& value) {
+void SceneFieldReader::Visit(FieldName name, ListAccess& value) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
@@ -238,7 +238,7 @@ void FieldJsonReader::Visit(FieldName name, ListAccess& value) {
     }
 }
 
-void FieldJsonReader::Visit(FieldName name, MapAccess& value) {
+void SceneFieldReader::Visit(FieldName name, MapAccess& value) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
@@ -255,7 +255,7 @@ void FieldJsonReader::Visit(FieldName name, MapAccess& value) {
     }
 }
 
-void FieldJsonReader::Visit(FieldName name, OptionalAccess& value) {
+void SceneFieldReader::Visit(FieldName name, OptionalAccess& value) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
@@ -267,7 +267,7 @@ void FieldJsonReader::Visit(FieldName name, OptionalAccess& value) {
     m_Frames.pop_back();
 }
 
-void FieldJsonReader::Visit(FieldName name, ReferenceAccess& value) {
+void SceneFieldReader::Visit(FieldName name, ReferenceAccess& value) {
     std::string path;
     const Json* j = Find(name, path);
     if (!j)
