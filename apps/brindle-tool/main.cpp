@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "ApiOperationRunner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/prefs/FilePreferences.h"
-#include "rest/ApiOperationRunner.h"
 #include "rest/RestManager.h"
 #include "shell/AppEngine.h"
 #include "shell/AppSettings.h"
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     auto runtime = std::make_unique<Engine::Runtime>();
     if (!SetUp(*runtime, options))
         return 1;
-    Vantor::Rest::ApiOperationRunner runner(
+    BrindleTool::ApiOperationRunner runner(
         [](const std::string& line) { std::cout << line << std::endl; });
     int failures = 0;
     std::string line;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         }
         const auto started = runner.Run(line);
         line.clear();
-        if (started == Vantor::Rest::ApiOperationRunner::Start::Refused)
+        if (started == BrindleTool::ApiOperationRunner::Start::Refused)
             ++failures;
         for (int frame = 0; runner.Busy() && frame < kMaxFramesPerOperation; ++frame)
             runtime->Step();

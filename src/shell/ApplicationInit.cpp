@@ -2,7 +2,7 @@
 
 #include "platform/engine/Field.h"
 #include "shell/Extensions.h"
-#include "shell/SceneName.h"
+#include "shell/messages/SceneName.h"
 
 namespace Vantor::Framework {
 

@@ -4,7 +4,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/ui/Utf8.h"
-#include "shell/MessageType.h"
+#include "shell/messages/MessageType.h"
 
 namespace Vantor::Utils {
 

@@ -2,7 +2,7 @@
 
 #include "platform/bus/MessageBus.h"
 #include "platform/engine/Runtime.h"
-#include "shell/MessageType.h"
+#include "shell/messages/MessageType.h"
 
 namespace Vantor::Framework {
 

@@ -5,9 +5,9 @@
 #include "shell/AppInit/ApplicationInit.h"
 #include "shell/AppSettings.h"
 #include "shell/ApplicationInit.h"
-#include "shell/MessageType.h"
+#include "shell/messages/MessageType.h"
 #include "shell/SceneManager.h"
-#include "shell/SceneName.h"
+#include "shell/messages/SceneName.h"
 #include "shell/UIImageRelocateOnStart.h"
 
 namespace Vantor::Framework {

@@ -10,7 +10,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/UITypes.h"
 #include "platform/prefs/MemoryPreferences.h"
-#include "shell/MessageType.h"
+#include "shell/messages/MessageType.h"
 #include "shell/ShellTypes.h"
 #include "ui/UiTypes.h"
 

@@ -1,4 +1,4 @@
-#include "rest/ApiOperationRunner.h"
+#include "ApiOperationRunner.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@
 using TestSupport::RestRig;
 using TestSupport::ScriptedResponse;
 using TestSupport::TestHttpServer;
-using Vantor::Rest::ApiOperationRunner;
+using BrindleTool::ApiOperationRunner;
 using Json = nlohmann::json;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rest/ApiOperationRunner.h"
+#include "ApiOperationRunner.h"
 
 #include <charconv>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "platform/json/Json.h"
 #include "rest/RestManager.h"
 
-namespace Vantor::Rest {
+namespace BrindleTool {
 
 using Orvane::Framework::Managers::RestManager;
 using Json = nlohmann::ordered_json;
@@ -311,4 +311,4 @@ ApiOperationRunner::Start ApiOperationRunner::Run(std::string_view line) {
     return Start::Started;
 }
 
-} // namespace Vantor::Rest
+} // namespace BrindleTool

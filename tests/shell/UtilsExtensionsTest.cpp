@@ -1,6 +1,6 @@
 #include "shell/Extensions.h"
 
-#include "UiTestSupport.h"
+#include "ui/UiTestSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Texture2D.h"
 

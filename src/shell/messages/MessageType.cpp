@@ -1,4 +1,4 @@
-#include "shell/MessageType.h"
+#include "shell/messages/MessageType.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace Vantor::Rest {
+namespace BrindleTool {
 
 // Runs back-end operations named by text lines, for people checking a deployed
 // back end: one operation a line, by its RestManager name with its arguments
@@ -38,4 +38,4 @@ private:
     std::shared_ptr<State> m_State;
 };
 
-} // namespace Vantor::Rest
+} // namespace BrindleTool

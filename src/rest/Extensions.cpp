@@ -1,11 +1,11 @@
-#include "ui/Extensions.h"
+#include "rest/Extensions.h"
 
 #include <string>
 
 #include "platform/bus/MessageBus.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/Runtime.h"
-#include "shell/MessageType.h"
+#include "shell/messages/MessageType.h"
 
 namespace Orvane::Framework {
 

@@ -1,8 +1,8 @@
-#include "ui/Extensions.h"
+#include "rest/Extensions.h"
 
-#include "UiTestSupport.h"
+#include "ui/UiTestSupport.h"
 #include "platform/engine/AudioClip.h"
-#include "shell/MessageType.h"
+#include "shell/messages/MessageType.h"
 
 using Brindle::Framework::Data::ProductAsset;
 using Orvane::Framework::Extensions;

@@ -1,4 +1,4 @@
-#include "shell/SceneName.h"
+#include "shell/messages/SceneName.h"
 
 #include "platform/engine/Field.h"
 
