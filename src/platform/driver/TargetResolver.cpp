@@ -11,9 +11,10 @@
 
 #include "platform/engine/Asset.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneFieldWriter.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/LeafFieldVisitor.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/SceneFieldWriter.h"
 
 namespace Platform {
 
@@ -83,22 +84,21 @@ private:
 };
 
 // Takes the value reached after step `index - 1` and goes on with `index`.
-class TakeVisitor final : public FieldVisitor {
+class TakeVisitor final : public Engine::LeafFieldVisitor<TakeVisitor> {
 public:
     TakeVisitor(Navigator& nav, std::size_t index, std::string label)
         : m_Nav(nav), m_Index(index), m_Label(std::move(label)) {}
 
-    void Visit(FieldName n, bool& v) override { Leaf(n, v); }
-    void Visit(FieldName n, std::int32_t& v) override { Leaf(n, v); }
-    void Visit(FieldName n, std::int64_t& v) override { Leaf(n, v); }
-    void Visit(FieldName n, float& v) override { Leaf(n, v); }
-    void Visit(FieldName n, double& v) override { Leaf(n, v); }
-    void Visit(FieldName n, std::string& v) override { Leaf(n, v); }
-    void Visit(FieldName n, glm::vec2& v) override { Leaf(n, v); }
-    void Visit(FieldName n, glm::vec3& v) override { Leaf(n, v); }
-    void Visit(FieldName n, glm::vec4& v) override { Leaf(n, v); }
-    void Visit(FieldName n, glm::quat& v) override { Leaf(n, v); }
-    void Visit(FieldName n, Engine::EnumAccess& v) override { Leaf(n, v); }
+    using LeafFieldVisitor::Visit;
+
+    template <class T> void VisitLeaf(FieldName, T& value) {
+        if (!m_Nav.AtEnd(m_Index))
+            return m_Nav.Error("'" + m_Label + "' has no field or entry '" +
+                               m_Nav.At(m_Index).text + "'");
+        Capture(value);
+    }
+
+    void Visit(FieldName n, Engine::EnumAccess& v) override { VisitLeaf(n, v); }
 
     void Visit(FieldName n, Engine::RecordAccess& v) override {
         if (m_Nav.AtEnd(m_Index))
@@ -179,13 +179,6 @@ public:
     }
 
 private:
-    template <class T> void Leaf(FieldName, T& value) {
-        if (!m_Nav.AtEnd(m_Index))
-            return m_Nav.Error("'" + m_Label + "' has no field or entry '" +
-                               m_Nav.At(m_Index).text + "'");
-        Capture(value);
-    }
-
     template <class T> void Capture(T& value) {
         Engine::SceneFieldWriter writer = MakeWriter();
         Json written = writer.Write([&value](FieldVisitor& w) { w.Visit(FieldName("v"), value); });
@@ -201,32 +194,14 @@ private:
 
 // Finds the field named `name` (or, with an empty name, the next value
 // visited) and hands it to a TakeVisitor.
-class FindVisitor final : public FieldVisitor {
+class FindVisitor final : public Engine::AnyFieldVisitor<FindVisitor> {
 public:
     FindVisitor(Navigator& nav, std::size_t next, std::string name, std::string label)
         : m_Nav(nav), m_Next(next), m_Name(std::move(name)), m_Label(std::move(label)) {}
 
     bool Found() const { return m_Found; }
 
-    void Visit(FieldName n, bool& v) override { Take(n, v); }
-    void Visit(FieldName n, std::int32_t& v) override { Take(n, v); }
-    void Visit(FieldName n, std::int64_t& v) override { Take(n, v); }
-    void Visit(FieldName n, float& v) override { Take(n, v); }
-    void Visit(FieldName n, double& v) override { Take(n, v); }
-    void Visit(FieldName n, std::string& v) override { Take(n, v); }
-    void Visit(FieldName n, glm::vec2& v) override { Take(n, v); }
-    void Visit(FieldName n, glm::vec3& v) override { Take(n, v); }
-    void Visit(FieldName n, glm::vec4& v) override { Take(n, v); }
-    void Visit(FieldName n, glm::quat& v) override { Take(n, v); }
-    void Visit(FieldName n, Engine::EnumAccess& v) override { Take(n, v); }
-    void Visit(FieldName n, Engine::RecordAccess& v) override { Take(n, v); }
-    void Visit(FieldName n, Engine::ListAccess& v) override { Take(n, v); }
-    void Visit(FieldName n, Engine::MapAccess& v) override { Take(n, v); }
-    void Visit(FieldName n, Engine::OptionalAccess& v) override { Take(n, v); }
-    void Visit(FieldName n, Engine::ReferenceAccess& v) override { Take(n, v); }
-
-private:
-    template <class T> void Take(FieldName n, T& value) {
+    template <class T> void VisitAny(FieldName n, T& value) {
         if (m_Found || n.name != m_Name)
             return;
         m_Found = true;
@@ -236,6 +211,7 @@ private:
         take.Visit(n, value);
     }
 
+private:
     Navigator& m_Nav;
     std::size_t m_Next;
     std::string m_Name;

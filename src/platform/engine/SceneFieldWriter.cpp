@@ -22,19 +22,6 @@ void SceneFieldWriter::Put(FieldName name, Json value) {
         (*target)[std::string(name.name)] = std::move(value);
 }
 
-void SceneFieldWriter::Visit(FieldName name, glm::vec2& v) {
-    Put(name, Json::array({v.x, v.y}));
-}
-void SceneFieldWriter::Visit(FieldName name, glm::vec3& v) {
-    Put(name, Json::array({v.x, v.y, v.z}));
-}
-void SceneFieldWriter::Visit(FieldName name, glm::vec4& v) {
-    Put(name, Json::array({v.x, v.y, v.z, v.w}));
-}
-void SceneFieldWriter::Visit(FieldName name, glm::quat& q) {
-    Put(name, Json::array({q.x, q.y, q.z, q.w}));
-}
-
 void SceneFieldWriter::Visit(FieldName name, EnumAccess& value) {
     for (const auto& e : value.Entries())
         if (e.value == value.Get())

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/engine/LeafFieldVisitor.h"
 #include "platform/engine/SceneFieldReader.h"
 
 namespace Engine {
@@ -10,7 +11,7 @@ namespace Engine {
 // Writes a field list as JSON in the scene-file format (the inverse of
 // SceneFieldReader). References go through the given writer; by default a
 // reference is written as null.
-class SceneFieldWriter final : public FieldVisitor {
+class SceneFieldWriter final : public LeafFieldVisitor<SceneFieldWriter> {
 public:
     using ReferenceWriter = std::function<Json(TypedReferenceAccess& ref)>;
 
@@ -18,16 +19,9 @@ public:
 
     Json Write(const std::function<void(FieldVisitor&)>& visitFields);
 
-    void Visit(FieldName name, bool& value) override { Put(name, value); }
-    void Visit(FieldName name, std::int32_t& value) override { Put(name, value); }
-    void Visit(FieldName name, std::int64_t& value) override { Put(name, value); }
-    void Visit(FieldName name, float& value) override { Put(name, value); }
-    void Visit(FieldName name, double& value) override { Put(name, value); }
-    void Visit(FieldName name, std::string& value) override { Put(name, value); }
-    void Visit(FieldName name, glm::vec2& value) override;
-    void Visit(FieldName name, glm::vec3& value) override;
-    void Visit(FieldName name, glm::vec4& value) override;
-    void Visit(FieldName name, glm::quat& value) override;
+    using LeafFieldVisitor::Visit;
+    template <class T> void VisitLeaf(FieldName name, T& value) { Put(name, LeafJson(value)); }
+
     void Visit(FieldName name, EnumAccess& value) override;
     void Visit(FieldName name, RecordAccess& value) override;
     void Visit(FieldName name, ListAccess& value) override;
@@ -36,6 +30,13 @@ public:
     void Visit(FieldName name, ReferenceAccess& value) override;
 
 private:
+    // Vectors and rotations as arrays of numbers (x, y, z, w); the rest as is.
+    template <class T> static Json LeafJson(const T& value) { return Json(value); }
+    static Json LeafJson(const glm::vec2& v) { return Json::array({v.x, v.y}); }
+    static Json LeafJson(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static Json LeafJson(const glm::vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static Json LeafJson(const glm::quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
+
     void Put(FieldName name, Json value);
 
     ReferenceWriter m_Writer;
