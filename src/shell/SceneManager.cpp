@@ -57,8 +57,8 @@ Engine::Routine SceneManager::LoadSceneAsynch(std::string sceneName) {
         bus->Post(MessageType::ChangeSceneStarted, sceneName);
     co_await Engine::WaitSeconds(FadeIn());
 
-    // Polled a frame at a time: a capturing lambda as a temporary inside a
-    // co_await is destroyed twice by gcc 12, which freed the operation early.
+    // FIXME(gcc 12): polled a frame at a time, as a capturing lambda made inside
+    // the co_await would be destroyed twice and free the operation early.
     std::shared_ptr<Engine::SceneLoadOperation> load = runtime.LoadSceneAsync(sceneName);
     while (!load->IsDone())
         co_await Engine::NextFrame();

@@ -219,8 +219,8 @@ struct EndOfFrame {
 
 // Checked once per frame after Update, starting with the next frame.
 //
-// gcc 12 destroys a temporary made inside a co_await expression twice, so a
-// predicate that owns something (a lambda capturing a shared_ptr or a string
+// FIXME(gcc 12): gcc 12 destroys a temporary made inside a co_await expression
+// twice (docs/engine.md, "Routines and gcc 12"), so a predicate that owns something (a lambda capturing a shared_ptr or a string
 // by value, a std::function) must be a named variable:
 //     auto loaded = [load] { return load->IsDone(); };
 //     co_await Engine::WaitUntil(loaded);
