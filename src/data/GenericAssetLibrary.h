@@ -168,10 +168,13 @@ private:
         m_DownloadedAssetCounter += 1;
         if (m_DownloadedAssetCounter != static_cast<int>(ids.size()))
             return;
-        // Cleared first, so the callback may start the next multiple request.
-        m_DownloadAssetsInProgress = false;
+        // Cleared only after the callback: a request made from inside it is
+        // one under way and is refused.
+        std::weak_ptr<bool> alive = m_Alive;
         if (callback)
             callback(GetStoredAssets(ids));
+        if (alive.lock())
+            m_DownloadAssetsInProgress = false;
     }
 
     void OnDownloaded(int assetId, U data) {

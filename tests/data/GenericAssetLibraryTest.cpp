@@ -1,5 +1,6 @@
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,4 +215,41 @@ TEST(GenericAssetLibraryLog, WritesToTheRunningEnginesLogUnlessGivenOne) {
     downloads.Fail(0);
     EXPECT_TRUE(sink->Contains("Getting asset 5"));
     EXPECT_TRUE(sink->Contains("OnGetAssetError id=5"));
+}
+
+TEST_F(GenericAssetLibraryTest, AMultipleRequestFromInsideTheAnswerIsRefused) {
+    // Answered at once (stored) and answered after a download: either way the
+    // first request is still under way while its callback runs.
+    auto stored = std::make_shared<Picture>();
+    stored->id = 10;
+    library->AddOrUpdateAsset(stored);
+    struct Case {
+        const char* name;
+        std::vector<int> ids;
+        bool download;
+    };
+    for (const Case& c : {Case{"stored", {10}, false}, Case{"downloaded", {20}, true}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<bool> inner;
+        bool outer = library->GetMultipleAssets(c.ids, [&](auto) {
+            inner = library->GetMultipleAssets(std::vector<int>{10}, nullptr);
+        });
+        EXPECT_TRUE(outer);
+        if (c.download)
+            downloads.Answer(downloads.pending.size() - 1, "twenty");
+        ASSERT_TRUE(inner.has_value()) << "the callback did not run";
+        EXPECT_FALSE(*inner) << "accepted while the first was still answering";
+        EXPECT_TRUE(library->GetMultipleAssets(std::vector<int>{10}, nullptr)) << "after it";
+    }
+}
+
+TEST_F(GenericAssetLibraryTest, ALibraryDestroyedByTheMultipleAnswerIsLeftAlone) {
+    bool answered = false;
+    EXPECT_TRUE(library->GetMultipleAssets(std::vector<int>{30}, [&](auto) {
+        answered = true;
+        library.reset();
+    }));
+    downloads.Answer(0, "thirty");
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(library);
 }
