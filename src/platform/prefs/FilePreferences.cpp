@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +55,27 @@ void SyncDirectory(const std::filesystem::path& dir) {
         ::close(fd);
     }
 }
+
+// An advisory lock on a file beside the preferences, held while one process
+// writes and renames, so two apps on one data folder replace the file in turn.
+// Best effort: where no lock file can be made, the write goes ahead unlocked.
+struct SaveLock {
+    explicit SaveLock(const std::filesystem::path& file) {
+        auto path = file;
+        path += ".lock";
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~SaveLock() {
+        if (fd >= 0)
+            ::close(fd); // closing releases the lock
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    int fd = -1;
+};
 
 } // namespace
 
@@ -118,11 +140,13 @@ bool FilePreferences::Save() {
     auto dir = m_File.parent_path();
     if (!dir.empty())
         std::filesystem::create_directories(dir, ec);
-    auto temp = m_File;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const SaveLock lock(m_File);
+    // A name of its own (mode 0600), so another writer never truncates or
+    // renames the file this one is still writing.
+    std::string temp = m_File.string() + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        Warn("Cannot write preferences file " + temp.string() + ": " + std::strerror(errno));
+        Warn("Cannot write preferences file " + temp + ": " + std::strerror(errno));
         return false;
     }
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;

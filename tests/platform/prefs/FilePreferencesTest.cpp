@@ -1,8 +1,11 @@
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,6 +186,60 @@ TEST_F(FilePreferencesTest, ACorruptFileGivesAnEmptyStoreAndAWarning) {
         EXPECT_EQ(reopened.GetString("locale"), "en-GB");
         EXPECT_EQ(reopened.Values().size(), 1u);
     }
+}
+
+// Two apps on one data folder: each save replaces the file whole, never a mix
+// of both, and the last save of one of them is what stays.
+TEST_F(FilePreferencesTest, TwoStoresSavingTheSameFileNeverTearIt) {
+    constexpr int kSaves = 150;
+    const std::size_t kPayload = 64 * 1024; // large enough to be written in pieces
+    std::atomic<int> running{2};
+    std::atomic<int> failedSaves{0};
+    auto writer = [&](const std::string& owner) {
+        FilePreferences prefs(file, &log);
+        for (int i = 0; i < kSaves; ++i) {
+            // Set straight into the map would not save; each Set saves once.
+            prefs.SetString("payload", std::string(kPayload, owner[0]) + std::to_string(i));
+            prefs.SetString("owner", owner);
+            if (!prefs.Save())
+                ++failedSaves;
+        }
+        --running;
+    };
+    std::vector<std::string> torn;
+    std::thread a(writer, "A");
+    std::thread b(writer, "B");
+    // Read the file as a starting app would, while both write.
+    int reads = 0;
+    while (running > 0 || reads == 0) {
+        const std::string text = ReadFile(file);
+        if (text.empty())
+            continue; // not written yet
+        ++reads;
+        const auto json = nlohmann::json::parse(text, nullptr, false);
+        const bool whole = json.is_object() && json.contains("payload") &&
+                           json["payload"].is_string() &&
+                           json["payload"].get<std::string>().size() > kPayload;
+        if (!whole && torn.size() < 3)
+            torn.push_back(text.substr(0, 80));
+    }
+    a.join();
+    b.join();
+    EXPECT_TRUE(torn.empty()) << torn.size()
+                              << " torn reads, first: " << (torn.empty() ? "" : torn.front());
+    EXPECT_EQ(failedSaves.load(), 0);
+    EXPECT_FALSE(capture->Contains("Cannot write preferences file"));
+
+    const auto last = nlohmann::json::parse(ReadFile(file), nullptr, false);
+    ASSERT_TRUE(last.is_object());
+    const std::string owner = last.value("owner", "");
+    ASSERT_TRUE(owner == "A" || owner == "B") << owner;
+    EXPECT_EQ(last.value("payload", ""),
+              std::string(kPayload, owner[0]) + std::to_string(kSaves - 1));
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr(".tmp")));
+    FilePreferences reopened(file, &log);
+    EXPECT_EQ(reopened.GetString("owner"), owner);
 }
 
 TEST_F(FilePreferencesTest, AnUnwritableLocationIsReportedNotFatal) {
