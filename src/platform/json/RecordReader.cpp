@@ -76,6 +76,14 @@ void RecordReader::Fail(Engine::FieldName name, std::string_view what) {
     m_Error = path.empty() ? std::string(what) : path + ": " + std::string(what);
 }
 
+bool RecordReader::RefuseNullRoot(Engine::FieldName name, const Json& json,
+                                  std::string_view expected) {
+    if (&json != m_Root)
+        return false;
+    Fail(name, "expected " + std::string(expected) + ", got null");
+    return true;
+}
+
 void RecordReader::Visit(Engine::FieldName name, bool& value) {
     const Json* json = Resolve(name);
     if (!json)
@@ -228,7 +236,9 @@ void RecordReader::Visit(Engine::FieldName name, Engine::EnumAccess& value) {
 
 void RecordReader::Visit(Engine::FieldName name, Engine::RecordAccess& value) {
     const Json* json = Resolve(name);
-    if (!json || json->is_null())
+    if (!json)
+        return;
+    if (json->is_null() && !RefuseNullRoot(name, *json, "an object"))
         return;
     if (!json->is_object())
         return Fail(name, std::string("expected an object, got ") + std::string(KindName(*json)));
@@ -243,7 +253,7 @@ void RecordReader::Visit(Engine::FieldName name, Engine::ListAccess& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
-    if (json->is_null()) {
+    if (json->is_null() && !RefuseNullRoot(name, *json, "an array")) {
         value.Resize(0);
         return;
     }
@@ -262,7 +272,7 @@ void RecordReader::Visit(Engine::FieldName name, Engine::MapAccess& value) {
     const Json* json = Resolve(name);
     if (!json)
         return;
-    if (json->is_null()) {
+    if (json->is_null() && !RefuseNullRoot(name, *json, "an object")) {
         value.Clear();
         return;
     }

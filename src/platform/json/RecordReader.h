@@ -30,8 +30,10 @@ public:
     // Reads `json` as a whole into `target`.
     template <class T> void ReadValue(const nlohmann::ordered_json& json, T& target) {
         m_Pending = &json;
+        m_Root = &json;
         Engine::Field(*this, Engine::FieldName(std::string_view{}), target);
         m_Pending = nullptr;
+        m_Root = nullptr;
     }
 
     bool Failed() const { return !m_Error.empty(); }
@@ -62,6 +64,9 @@ private:
     const Json* Resolve(Engine::FieldName name);
     const Json* FindKey(Engine::FieldName name) const;
     void Fail(Engine::FieldName name, std::string_view what);
+    // A null answer in place of a whole record, list or map is no answer: read
+    // as empty it would pass for a successful one. A null member stays empty.
+    bool RefuseNullRoot(Engine::FieldName name, const Json& json, std::string_view expected);
     template <class Int> void ReadInteger(Engine::FieldName name, Int& value);
     template <class Float> void ReadFloat(Engine::FieldName name, Float& value);
     template <int N, class Vec> void ReadVector(Engine::FieldName name, Vec& value);
@@ -85,6 +90,7 @@ private:
     JsonReadMode m_Mode;
     const Json* m_Object{nullptr};
     const Json* m_Pending{nullptr};
+    const Json* m_Root{nullptr};
     std::string m_Path;
     std::string m_Error;
 };

@@ -1,5 +1,8 @@
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -236,4 +239,41 @@ TEST(JsonReader, MapsOfStringListsAndDeepInput) {
     const std::string nested =
         R"({"modelState":)" + std::string(300, '[') + std::string(300, ']') + "}";
     EXPECT_FALSE(Json::Read(nested, record, JsonReadMode::Lenient));
+}
+
+TEST(JsonReader, NullInPlaceOfTheWholeAnswerIsUnreadable) {
+    using Map = std::map<std::string, std::string>;
+    // Both modes and both ways in (text and a parsed value) refuse it.
+    for (JsonReadMode mode : {JsonReadMode::Exact, JsonReadMode::Lenient}) {
+        SCOPED_TRACE(mode == JsonReadMode::Exact ? "exact" : "lenient");
+        Product product;
+        std::vector<ProductInfo> list;
+        AccessTokenResponse tokens;
+        Map map;
+        for (auto result : {Json::Read("null", product, mode), Json::Read(" null ", list, mode),
+                            Json::Read("null", tokens, mode), Json::Read("null", map, mode),
+                            Json::ReadValue(nlohmann::ordered_json(), product, mode),
+                            Json::ReadValue(nlohmann::ordered_json(), list, mode)}) {
+            ASSERT_FALSE(result);
+            EXPECT_NE(result.ErrorText().find("null"), std::string::npos) << result.ErrorText();
+        }
+    }
+    // An optional answer may be absent; null members inside a record stay empty.
+    std::optional<Product> maybe = Product{};
+    EXPECT_TRUE(Json::Read("null", maybe, JsonReadMode::Exact));
+    EXPECT_FALSE(maybe.has_value());
+    RunCases<Product>({
+        {"null member record list", JsonReadMode::Exact, R"({"id":4,"productAssets":null})", true,
+         [](const Product& p) {
+             EXPECT_EQ(p.id, 4);
+             EXPECT_FALSE(p.productAssets.has_value());
+         }},
+    });
+    RunCases<std::vector<ProductInfo>>({
+        {"null element", JsonReadMode::Lenient, R"([null,{"productId":2}])", true,
+         [](const std::vector<ProductInfo>& l) {
+             ASSERT_EQ(l.size(), 2u);
+             EXPECT_EQ(l[1].productId, 2);
+         }},
+    });
 }
