@@ -4,7 +4,7 @@
 
 #include "platform/engine/ScreenSettings.h"
 #include "shell/AppSettings.h"
-#include "shell/ShellRig.h"
+#include "support/ShellRig.h"
 #include "ui/LocalisationManager.h"
 
 namespace {
@@ -31,7 +31,7 @@ protected:
         return rig.Make<AppEngine>(name, [&](AppEngine& e) { e.appSettings = &settings; });
     }
 
-    ShellTest::ShellRig rig;
+    TestSupport::ShellRig rig;
 };
 
 TEST_F(AppEngineTest, FirstStartStoresTheDefaultCultureAndLoadsIt) {

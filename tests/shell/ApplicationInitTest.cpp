@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/AppInit/ApplicationInit.h"
-#include "shell/ShellRig.h"
+#include "support/ShellRig.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ protected:
         else
             return "1.Main";
     }
-    std::vector<ShellTest::ShellRig::Post> Requests() const {
+    std::vector<TestSupport::ShellRig::Post> Requests() const {
         return rig.PostsOf(MessageType::ChangeScene);
     }
-    ShellTest::ShellRig rig;
+    TestSupport::ShellRig rig;
 };
 
 using Variants =

@@ -7,7 +7,7 @@
 
 #include "platform/engine/ui/CanvasGroup.h"
 #include "shell/Extensions.h"
-#include "shell/ShellRig.h"
+#include "support/ShellRig.h"
 #include "ui/FadeCanvasGroupUI.h"
 
 namespace {
@@ -54,7 +54,7 @@ protected:
         return flags;
     }
 
-    ShellTest::ShellRig rig;
+    TestSupport::ShellRig rig;
     FadeCanvasGroupUI* fader{nullptr};
     SceneManager* manager{nullptr};
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/RectTransform.h"
-#include "shell/ShellRig.h"
+#include "support/ShellRig.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ using Tarrow::UI::UIImageRelocateOnStart;
 
 class UIImageRelocateOnStartTest : public ::testing::TestWithParam<bool> {
 protected:
-    ShellTest::ShellRig rig;
+    TestSupport::ShellRig rig;
 };
 
 TEST_P(UIImageRelocateOnStartTest, MovesToTheOriginWhenCreatedAndMayHide) {
@@ -29,7 +29,7 @@ TEST_P(UIImageRelocateOnStartTest, MovesToTheOriginWhenCreatedAndMayHide) {
 INSTANTIATE_TEST_SUITE_P(DeactivateOnStart, UIImageRelocateOnStartTest, ::testing::Bool());
 
 TEST(UIImageRelocateOnStart, WithoutALayoutRectangleWarns) {
-    ShellTest::ShellRig rig;
+    TestSupport::ShellRig rig;
     rig.Make<UIImageRelocateOnStart>("Plain");
     EXPECT_TRUE(rig.log->Contains("has no layout rectangle"));
 }

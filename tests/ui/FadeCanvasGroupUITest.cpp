@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/ui/CanvasGroup.h"
-#include "shell/ShellRig.h"
+#include "support/ToolkitRig.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
         return *fader;
     }
 
-    ShellTest::ShellRig rig;
+    TestSupport::ToolkitRig rig;
     Engine::UI::CanvasGroup* group{nullptr};
     Engine::GameObject* extra{nullptr};
 };
@@ -130,7 +130,7 @@ TEST_F(FadeCanvasGroupUITest, ImmediateChangesStopTheRunningFade) {
 }
 
 TEST(FadeCanvasGroupUIWithoutGroup, WarnsWithTheObjectName) {
-    ShellTest::ShellRig rig;
+    TestSupport::ToolkitRig rig;
     rig.Make<FadeCanvasGroupUI>("Lonely");
     EXPECT_TRUE(rig.log->Contains("Canvas Group missing :: Lonely"));
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/ShellRig.h"
+#include "support/ToolkitRig.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ using Ruxa::Tools::LerpAnimation;
 
 class LerpAnimationTest : public ::testing::Test {
 protected:
-    ShellTest::ShellRig rig;
+    TestSupport::ToolkitRig rig;
     LerpAnimation& animator = rig.Make<LerpAnimation>("Animator");
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/ShellRig.h"
+#include "support/ToolkitRig.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ protected:
         return rig.Make<LoadingScreenManager>(
             name, [&](LoadingScreenManager& m) { m.m_LoadingCanvas = &overlay; });
     }
-    ShellTest::ShellRig rig;
+    TestSupport::ToolkitRig rig;
 };
 
 TEST_F(LoadingScreenManagerTest, StartsHiddenAndShowsAreNotCounted) {
@@ -48,7 +48,7 @@ TEST_F(LoadingScreenManagerTest, SecondOverlayDestroysItselfAndTheFirstStaysInCh
 }
 
 TEST(LoadingScreenManagerMissing, ShowAndHideWithoutAnOverlayOnlyWarn) {
-    ShellTest::ShellRig rig;
+    TestSupport::ToolkitRig rig;
     LoadingScreenManager::ShowLoading();
     LoadingScreenManager::HideLoading();
     EXPECT_EQ(rig.log->Count("there is no loading overlay"), 2u);
