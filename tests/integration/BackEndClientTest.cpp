@@ -152,7 +152,7 @@ public:
         const auto catalogue =
             nlohmann::json::parse(ReadText(kSource / "server/demo/catalogue.json"));
         const auto marker = TestSupport::TestPictures::QuadrantsJpeg(32, 16);
-        const auto sound = ReadBytes(kSource / "tests/data/media/tone-440hz-stereo-44100.mp3");
+        const auto sound = ReadBytes(kSource / "tests/fixtures/media/tone-440hz-stereo-44100.mp3");
         const std::string videoText = "stand-in video bytes";
         const std::vector<std::uint8_t> video(videoText.begin(), videoText.end());
         for (const auto& name : CatalogueMedia(catalogue)) {

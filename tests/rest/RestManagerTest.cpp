@@ -42,7 +42,7 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
 
 std::vector<std::uint8_t> Mp3() {
     return ReadFile(std::filesystem::path(BRINDLE_SOURCE_DIR) /
-                    "tests/data/media/tone-440hz-mono-22050.mp3");
+                    "tests/fixtures/media/tone-440hz-mono-22050.mp3");
 }
 
 class RestManagerTest : public testing::Test {

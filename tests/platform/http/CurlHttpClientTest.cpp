@@ -341,7 +341,7 @@ TEST_F(CurlHttpClientTest, TextureReceiverGivesAReadableTextureWithMips) {
 
 TEST_F(CurlHttpClientTest, AudioReceiverGivesAClip) {
     std::ifstream file(std::filesystem::path(BRINDLE_SOURCE_DIR) /
-                           "tests/data/media/tone-440hz-mono-22050.mp3",
+                           "tests/fixtures/media/tone-440hz-mono-22050.mp3",
                        std::ios::binary);
     std::vector<std::uint8_t> mp3{std::istreambuf_iterator<char>(file), {}};
     server.Route("/a.mp3", ScriptedResponse::Bytes(mp3, "audio/mpeg"));

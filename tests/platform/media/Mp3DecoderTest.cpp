@@ -14,7 +14,7 @@ using Platform::Mp3Decoder;
 namespace {
 
 std::filesystem::path Fixture(const char* name) {
-    return std::filesystem::path(BRINDLE_SOURCE_DIR) / "tests/data/media" / name;
+    return std::filesystem::path(BRINDLE_SOURCE_DIR) / "tests/fixtures/media" / name;
 }
 
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
