@@ -1,5 +1,6 @@
 #include "core/ApiServer.h"
 
+#include "core/GuardedHttpServer.h"
 #include "core/HttpAnswers.h"
 
 #include <algorithm>
@@ -34,6 +35,15 @@ const char* StatusTag(int status) {
     default:
         return "error";
     }
+}
+
+ConnectionLimits Limits(const ServerConfig& config) {
+    using std::chrono::milliseconds;
+    return {{milliseconds(config.requestHeadMillis), milliseconds(config.requestBodyMillis),
+             milliseconds(10 * 1000)},
+            milliseconds(config.keepAliveIdleMillis),
+            config.keepAliveMaxRequests,
+            config.maxConnectionsPerAddress};
 }
 
 } // namespace
@@ -98,9 +108,8 @@ void ApiServer::Configure() {
     m_Http->new_task_queue = [threads] {
         return new httplib::ThreadPool(static_cast<std::size_t>(threads));
     };
-    m_Http->set_keep_alive_max_count(1000);
-    m_Http->set_read_timeout(10, 0);
-    m_Http->set_write_timeout(10, 0);
+    // Time limits and keep-alive are the GuardedHttpServer's; the library
+    // only polls its listening socket in this interval to see a stop.
     m_Http->set_idle_interval(0, 100000);
     const auto maxBody = static_cast<std::uint64_t>(m_Config.maxStoryBytes) + 64 * 1024;
     m_Http->set_payload_max_length(static_cast<std::size_t>(maxBody));
@@ -157,10 +166,10 @@ void ApiServer::Configure() {
 
 bool ApiServer::Start(std::string& error) {
     if (m_Config.tlsCert.empty()) {
-        m_Http = std::make_unique<httplib::Server>();
+        m_Http = std::make_unique<GuardedHttpServer<httplib::Server>>(Limits(m_Config), m_Log);
     } else {
-        auto tls =
-            std::make_unique<httplib::SSLServer>(m_Config.tlsCert.c_str(), m_Config.tlsKey.c_str());
+        auto tls = std::make_unique<GuardedHttpServer<httplib::SSLServer>>(
+            Limits(m_Config), m_Log, m_Config.tlsCert.c_str(), m_Config.tlsKey.c_str());
         if (!tls->is_valid()) {
             error = "cannot load the TLS certificate or key";
             return false;

@@ -53,6 +53,19 @@ struct ServerConfig {
     // One per open connection (keep-alive included), so that 50 busy clients
     // do not queue behind each other.
     int threads{64};
+    // Whole-request time limits, however the bytes trickle in: the request
+    // line and headers within requestHeadMillis (from the connection's start,
+    // else from the first byte after an answer), the body within
+    // requestBodyMillis after the headers. A connection over its limit is closed.
+    std::int64_t requestHeadMillis{10 * 1000};
+    std::int64_t requestBodyMillis{120 * 1000};
+    // A kept-alive connection closes when idle this long, or after this many requests.
+    std::int64_t keepAliveIdleMillis{5 * 1000};
+    int keepAliveMaxRequests{100};
+    // Open connections per client address; more are closed at once, so that
+    // one address cannot hold every request thread (below `threads`, above
+    // the 50 connections of the benchmark).
+    int maxConnectionsPerAddress{56};
 
     PasswordHasher::Cost passwordCost{PasswordHasher::InteractiveCost()};
     // Password hashes computed at once; each takes the cost's memory.
