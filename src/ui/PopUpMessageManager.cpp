@@ -73,6 +73,8 @@ void PopUpMessageManager::ShowMessage(const MessagePtr& message) {
     SetShown(inputField.Get(), message->IsInputDialogue());
     SetShown(closeButton.Get(), !message->HideCloseButton);
     UpdateMessage(message->Message);
+    if (Engine::UI::ScrollRect* scroll = messageScroll.Get())
+        scroll->SetVerticalNormalizedPosition(1.0f);
     if (Engine::UI::Text* label = acceptButtonText.Get(); label && message->AcceptButtonText) {
         GetRuntime().GetLog().Info(*message->AcceptButtonText);
         label->SetText(*message->AcceptButtonText);
@@ -131,6 +133,7 @@ void PopUpMessageManager::VisitFields(Engine::FieldVisitor& visitor) {
     Engine::Field(visitor, "acceptButton", acceptButton);
     Engine::Field(visitor, "closeButton", closeButton);
     Engine::Field(visitor, "inputField", inputField);
+    Engine::Field(visitor, "messageScroll", messageScroll);
     Engine::Field(visitor, "showNextMessage", showNextMessage);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 #include "ui/PopUpMessage.h"
 
@@ -39,6 +40,9 @@ public:
     Engine::Ref<Engine::UI::Button> acceptButton;
     Engine::Ref<Engine::UI::Button> closeButton;
     Engine::Ref<Engine::UI::InputField> inputField;
+    // The scroll view around the body text, where the window has one: every
+    // message starts at the top of its text.
+    Engine::Ref<Engine::UI::ScrollRect> messageScroll;
 
     bool showNextMessage{true};
     PopUpMessage::Action closeCallBack;

@@ -15,6 +15,7 @@
 #include "ui/PopUpMessageManager.h"
 #include "ui/PopUpWindowButton.h"
 #include "ui/PupUpWindowManager.h"
+#include "ui/ScrollContentHeight.h"
 #include "ui/TapEvents.h"
 #include "ui/UITranslate.h"
 
@@ -39,6 +40,7 @@ void UiTypes::Register(Engine::Runtime& runtime) {
     types.RegisterComponent<DebugManager>();
     types.RegisterComponent<TapEvents>();
     types.RegisterComponent<ARFX::AutoRotate>();
+    types.RegisterComponent<ScrollContentHeight>();
     VantorTech::Utils::BatteryManager::RegisterStatics(types);
     VantorTech::Utils::InternetConnectionManager::RegisterStatics(types);
 

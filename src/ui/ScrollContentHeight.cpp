@@ -1,0 +1,33 @@
+#include "ui/ScrollContentHeight.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ui/UILayout.h"
+
+namespace Vantor::Utils {
+
+void ScrollContentHeight::Draw(Engine::DrawList&, const Engine::ScreenRect&, float, float) {}
+
+Engine::UI::AxisSizes ScrollContentHeight::HeightHints(float width) const {
+    Engine::UI::AxisSizes hints{m_MinHeight, m_MinHeight, 0};
+    const Engine::RectTransform* content = m_Content.Get();
+    if (!content)
+        return hints;
+    // The content's width in a view of this width, as its anchors give it.
+    const Engine::UI::RectValues values{content->anchorMin, content->anchorMax, content->pivot,
+                                        content->anchoredPosition, content->sizeDelta};
+    const float contentWidth = Engine::UI::LayoutMath::SizeInParent({width, 0}, values).x;
+    const Engine::UI::AxisSizes wanted =
+        Engine::UI::UILayout::HeightHints(content->GetGameObject(), std::max(0.0f, contentWidth));
+    hints.preferred = std::max(m_MinHeight, wanted.preferred);
+    return hints;
+}
+
+void ScrollContentHeight::VisitFields(Engine::FieldVisitor& visitor) {
+    Graphic::VisitFields(visitor);
+    Engine::Field(visitor, "m_Content", m_Content);
+    Engine::Field(visitor, "m_MinHeight", m_MinHeight);
+}
+
+} // namespace Vantor::Utils
