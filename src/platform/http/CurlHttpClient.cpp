@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include <curl/curl.h>
 
@@ -46,6 +47,73 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+std::string_view SchemeOf(std::string_view url) {
+    const std::size_t end = url.find("://");
+    return end == std::string_view::npos ? std::string_view{} : url.substr(0, end);
+}
+
+bool SchemeIs(std::string_view url, std::string_view scheme) {
+    const std::string_view found = SchemeOf(url);
+    return found.size() == scheme.size() &&
+           std::equal(found.begin(), found.end(), scheme.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+           });
+}
+
+// A hop to the same scheme, or from http up to https; never down to http.
+bool RedirectAllowed(std::string_view from, std::string_view to) {
+    if (SchemeIs(to, "https"))
+        return SchemeIs(from, "https") || SchemeIs(from, "http");
+    return SchemeIs(to, "http") && SchemeIs(from, "http");
+}
+
+// The URL as a log line may show it: no user name or password, no query, no
+// fragment (either may carry a token).
+std::string ShownUrl(std::string_view url) {
+    const std::size_t schemeEnd = url.find("://");
+    const std::size_t hostStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+    const std::size_t hostEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
+    std::string_view host = url.substr(hostStart, hostEnd - hostStart);
+    if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
+        host.remove_prefix(at + 1);
+    const std::size_t pathEnd = std::min(url.find_first_of("?#", hostEnd), url.size());
+    return std::string(url.substr(0, hostStart)) + std::string(host) +
+           std::string(url.substr(hostEnd, pathEnd - hostEnd));
+}
+
+// Headers that belong to the first server only; a redirected hop goes without.
+bool StaysWithFirstServer(std::string_view name) {
+    return HttpHeaders::NameEquals(name, "Authorization") ||
+           HttpHeaders::NameEquals(name, "Cookie") || HttpHeaders::NameEquals(name, "Content-Type");
+}
+
+// The request's header lines for curl; null when out of memory.
+curl_slist* HeaderLines(const HttpRequest& req, bool hasBody, bool redirected) {
+    curl_slist* list = nullptr;
+    auto add = [&](const std::string& line) {
+        curl_slist* next = curl_slist_append(list, line.c_str());
+        if (!next) {
+            curl_slist_free_all(list);
+            list = nullptr;
+            return false;
+        }
+        list = next;
+        return true;
+    };
+    for (const auto& [name, value] : req.headers.Entries()) {
+        if (redirected && StaysWithFirstServer(name))
+            continue;
+        if (!add(value.empty() ? name + ";" : name + ": " + value))
+            return nullptr;
+    }
+    if (hasBody && !req.headers.Has("Content-Type") && !req.contentType.empty() &&
+        !add("Content-Type: " + req.contentType))
+        return nullptr;
+    if (!req.headers.Has("Expect") && !add("Expect:")) // no 100-continue round trip
+        return nullptr;
+    return list;
+}
+
 long Milliseconds(double seconds) {
     if (!(seconds > 0.0))
         return 0; // curl: no limit
@@ -66,6 +134,7 @@ struct CurlHttpClient::Transfer {
     std::uint64_t maxBytes = 0;
     bool tooLarge = false;
     bool abortRequested = false;
+    long redirectsFollowed = 0;
     std::string reason; // reason phrase of the last status line
     HttpHeaders responseHeaders;
     Stage stage = Stage::Starting;
@@ -196,9 +265,8 @@ bool CurlHttpClient::Configure(Transfer& transfer, std::string& error) {
 
     curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_Options.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, m_Options.maxRedirects);
+    // Redirects are followed here, hop by hop, so each hop is checked first.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      Milliseconds(m_Options.connectTimeoutSeconds));
@@ -235,20 +303,8 @@ bool CurlHttpClient::Configure(Transfer& transfer, std::string& error) {
     if (req.method != "GET" && req.method != "HEAD" && req.method != "POST")
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, req.method.c_str());
 
-    auto add = [&](const std::string& line) {
-        curl_slist* next = curl_slist_append(transfer.headers, line.c_str());
-        if (next)
-            transfer.headers = next;
-        return next != nullptr;
-    };
-    bool ok = true;
-    for (const auto& [name, value] : req.headers.Entries())
-        ok = ok && add(value.empty() ? name + ";" : name + ": " + value);
-    if (hasBody && !req.headers.Has("Content-Type") && !req.contentType.empty())
-        ok = ok && add("Content-Type: " + req.contentType);
-    if (!req.headers.Has("Expect"))
-        ok = ok && add("Expect:"); // no 100-continue round trip before bodies
-    if (!ok) {
+    transfer.headers = HeaderLines(req, hasBody, false);
+    if (!transfer.headers) {
         error = "out of memory";
         return false;
     }
@@ -339,6 +395,13 @@ void CurlHttpClient::OnNetworkDone(Transfer& transfer, int code) {
     }
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    char* pointed = nullptr;
+    if (status >= 300 && status < 400)
+        curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &pointed);
+    const std::optional<std::string> location =
+        pointed ? std::optional<std::string>(pointed) : std::nullopt;
+    if (location && FollowRedirect(transfer, *location))
+        return;
     req.m_Status = status;
     req.m_ResponseHeaders = std::move(transfer.responseHeaders);
     req.m_Uploaded = req.m_UploadTotal;
@@ -349,12 +412,56 @@ void CurlHttpClient::OnNetworkDone(Transfer& transfer, int code) {
         Finish(transfer, HttpResult::HttpError, std::move(error));
         return;
     }
+    if (location) {
+        Finish(transfer, HttpResult::HttpError, RedirectError(transfer, status, *location));
+        return;
+    }
     if (status >= 200 && status < 300 && req.Receiver().NeedsDecode()) {
         transfer.stage = Transfer::Stage::Decoding;
         m_Worker->Push(transfer.id, req.Receiver());
         return;
     }
     Finish(transfer, HttpResult::Success, {});
+}
+
+std::string CurlHttpClient::RedirectError(const Transfer& transfer, long status,
+                                          std::string_view target) const {
+    std::string why = "not followed";
+    if (transfer.request->redirects != HttpRedirects::Refused) {
+        char* from = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &from);
+        why = !RedirectAllowed(from ? from : "", target) ? "refused: not the same scheme or https"
+                                                         : "not followed: too many redirects";
+    }
+    return "HTTP " + std::to_string(status) + " redirect to " + ShownUrl(target) + " " + why;
+}
+
+bool CurlHttpClient::FollowRedirect(Transfer& transfer, const std::string& target) {
+    HttpRequest& req = *transfer.request;
+    char* from = nullptr;
+    curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &from);
+    if (req.redirects != HttpRedirects::SameSchemeOrUpgrade ||
+        transfer.redirectsFollowed >= m_Options.maxRedirects ||
+        !RedirectAllowed(from ? from : "", target))
+        return false;
+    ++transfer.redirectsFollowed;
+    transfer.responseHeaders.Clear();
+    transfer.reason.clear();
+    req.Receiver().Reset();
+    req.m_UploadTotal = req.m_Uploaded = 0;
+    // The next hop is a plain GET (or HEAD): no body, no credentials.
+    curl_slist_free_all(transfer.headers);
+    transfer.headers = HeaderLines(req, false, true);
+    CURL* easy = transfer.easy;
+    curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
+    if (req.method != "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+    if (!transfer.headers || curl_multi_add_handle(Multi(m_Multi), easy) != CURLM_OK)
+        Finish(transfer, HttpResult::ConnectionError, "redirect could not be followed");
+    return true;
 }
 
 void CurlHttpClient::CollectDecodes() {

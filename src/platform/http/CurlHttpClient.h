@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/http/HttpClient.h"
@@ -14,7 +16,8 @@ class DecodeWorker;
 // HttpClient on the libcurl multi interface. One connection pool serves every
 // request, so consecutive calls to the same server reuse a kept-alive
 // connection. Certificates and host names are always verified. Only http and
-// https URLs are followed, redirects included.
+// https URLs are fetched; a redirect is followed only as the request's
+// HttpRedirects policy allows.
 class CurlHttpClient final : public HttpClient {
 public:
     explicit CurlHttpClient(HttpClientOptions options = {});
@@ -41,6 +44,10 @@ private:
     // curl's work so far: sends, receives, and hands finished bodies on.
     void PumpNetwork();
     void OnNetworkDone(Transfer& transfer, int code);
+    // Sends the transfer on to target when its request's policy allows the
+    // hop (true: handled); false leaves the 3xx answer as the request's end.
+    bool FollowRedirect(Transfer& transfer, const std::string& target);
+    std::string RedirectError(const Transfer& transfer, long status, std::string_view target) const;
     void Finish(Transfer& transfer, HttpResult result, std::string error);
     void CollectDecodes();
     void UpdateProgress(Transfer& transfer);

@@ -18,10 +18,20 @@ class CurlHttpClient;
 enum class HttpResult {
     InProgress,          // not sent or not done yet
     Success,             // a full answer with a status below 400, received and decoded
-    HttpError,           // a full answer with a status of 400 or above (not decoded)
+    HttpError,           // a full answer of 400 or above, or a redirect not followed (not decoded)
     ConnectionError,     // no complete answer: refused, timed out, reset, truncated, too large
     ProtocolError,       // the request was not made (unusable method or header, aborted)
     DataProcessingError, // a 2xx answer arrived but its receiver could not decode it
+};
+
+// Which redirects a request follows. A followed redirect would take the
+// request's credentials or body to wherever the answer points, so none is
+// followed unless the request asks for it.
+enum class HttpRedirects {
+    Refused, // a 3xx answer ends the request as an HttpError naming where it pointed
+    // For downloads by URL: followed only to the same scheme or from http up
+    // to https, each hop a GET (or HEAD) without Authorization and body.
+    SameSchemeOrUpgrade,
 };
 
 // One HTTP request and, once sent, its answer. The app fills the request side,
@@ -41,6 +51,7 @@ public:
     HttpHeaders headers; // sent in this order; CR or LF in a field fails the request
     std::vector<std::uint8_t> body;
     std::string contentType; // sent as Content-Type unless headers already hold one
+    HttpRedirects redirects = HttpRedirects::Refused;
 
     void SetBody(std::string_view text, std::string type);
     void SetBody(std::vector<std::uint8_t> bytes, std::string type);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TlsFront.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/http/AudioReceiver.h"
@@ -418,6 +419,7 @@ TEST_F(CurlHttpClientTest, FollowsRedirectsAndCanSendADoneRequestAgain) {
     server.Route("/old", moved);
     server.Route("/final", ScriptedResponse::Text("here"));
     auto request = Get("/old");
+    request->redirects = Platform::HttpRedirects::SameSchemeOrUpgrade;
     Run(request);
     ASSERT_TRUE(request->Succeeded()) << request->Error();
     EXPECT_EQ(request->Receiver().Text(), "here");
@@ -425,6 +427,121 @@ TEST_F(CurlHttpClientTest, FollowsRedirectsAndCanSendADoneRequestAgain) {
     EXPECT_TRUE(request->Succeeded());
     EXPECT_EQ(request->Receiver().Text(), "here"); // not "herehere"
     EXPECT_EQ(server.RequestCount(), 4u);
+}
+
+ScriptedResponse Redirect(int status, const std::string& location) {
+    ScriptedResponse moved = ScriptedResponse::Text("moved", status);
+    moved.reason = status == 307 ? "Temporary Redirect" : "Found";
+    moved.headers.emplace_back("Location", location);
+    return moved;
+}
+
+// A request that carries credentials or a form follows no redirect: the 3xx
+// ends it, names where it pointed (without the query) and the other server
+// hears nothing.
+TEST_F(CurlHttpClientTest, ARedirectIsNotFollowedUnlessTheRequestAsksForIt) {
+    TestHttpServer other;
+    other.Route("/elsewhere", ScriptedResponse::Text("stolen"));
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        server.Route("/oauth/v2/token", Redirect(status, other.Url("/elsewhere?next=1")));
+        auto request = std::make_shared<HttpRequest>("POST", server.Url("/oauth/v2/token"));
+        request->SetBody("grant_type=password&password=pw&client_secret=s3",
+                         "application/x-www-form-urlencoded");
+        request->headers.Set("Authorization", "Bearer A1");
+        Run(request);
+        EXPECT_EQ(request->Result(), HttpResult::HttpError);
+        EXPECT_EQ(request->Status(), status);
+        EXPECT_NE(request->Error().find("redirect to " + other.Url("/elsewhere")),
+                  std::string::npos)
+            << request->Error();
+        EXPECT_EQ(request->Error().find("next=1"), std::string::npos) << request->Error();
+        EXPECT_EQ(request->ResponseHeaders().Get("Location"), other.Url("/elsewhere?next=1"));
+    }
+    EXPECT_EQ(other.RequestCount(), 0u);
+    EXPECT_EQ(server.RequestCount(), 5u);
+}
+
+// A download by URL follows to the same scheme or up to https, each hop a
+// plain GET without Authorization, cookies or body.
+TEST_F(CurlHttpClientTest, ADownloadFollowsWithoutCredentialsOrBody) {
+    TestHttpServer other;
+    other.Route("/picture", ScriptedResponse::Text("pixels"));
+    struct Case {
+        const char* name;
+        const char* method;
+        int status;
+    };
+    for (const Case c : {Case{"GET 302", "GET", 302}, Case{"GET 307", "GET", 307},
+                         Case{"POST 307", "POST", 307}, Case{"POST 308", "POST", 308}}) {
+        SCOPED_TRACE(c.name);
+        server.Enqueue("/media", Redirect(c.status, other.Url("/picture")));
+        auto request = std::make_shared<HttpRequest>(c.method, server.Url("/media"));
+        request->redirects = Platform::HttpRedirects::SameSchemeOrUpgrade;
+        request->headers.Set("Authorization", "Bearer A1");
+        request->headers.Set("Cookie", "session=1");
+        request->headers.Set("X-Kept", "yes");
+        if (std::string(c.method) == "POST")
+            request->SetBody("password=pw", "application/x-www-form-urlencoded");
+        Run(request);
+        ASSERT_TRUE(request->Succeeded()) << request->Error();
+        EXPECT_EQ(request->Status(), 200);
+        EXPECT_EQ(request->Receiver().Text(), "pixels");
+        const auto hop = other.Requests().back();
+        EXPECT_EQ(hop.method, "GET");
+        EXPECT_EQ(hop.body, "");
+        EXPECT_FALSE(hop.Header("Authorization"));
+        EXPECT_FALSE(hop.Header("Cookie"));
+        EXPECT_FALSE(hop.Header("Content-Type"));
+        EXPECT_EQ(hop.Header("X-Kept"), "yes");
+    }
+    EXPECT_EQ(other.RequestCount(), 4u);
+
+    // A loop ends after the client's bound.
+    server.Route("/loop", Redirect(302, server.Url("/loop")));
+    auto looping = Get("/loop");
+    looping->redirects = Platform::HttpRedirects::SameSchemeOrUpgrade;
+    Run(looping);
+    EXPECT_EQ(looping->Result(), HttpResult::HttpError);
+    EXPECT_NE(looping->Error().find("too many redirects"), std::string::npos) << looping->Error();
+    EXPECT_EQ(server.RequestCount(),
+              4u + 1u + static_cast<std::size_t>(FastOptions().maxRedirects));
+}
+
+// Over TLS: up from http to https is followed, down from https to http is not.
+TEST_F(CurlHttpClientTest, ADownloadNeverFollowsFromHttpsDownToHttp) {
+    TestHttpServer plain;
+    plain.Route("/picture", ScriptedResponse::Text("plain pixels"));
+    TestHttpServer behindTls;
+    behindTls.Route("/picture", ScriptedResponse::Text("secure pixels"));
+    behindTls.Route("/down", Redirect(302, plain.Url("/picture?token=t")));
+    TestSupport::TlsFront secure(behindTls.Port());
+    ASSERT_TRUE(secure.Ready());
+    HttpClientOptions options = FastOptions();
+    options.caBundlePath = secure.CaFile().string();
+    CurlHttpClient tlsClient(options);
+    auto send = [&](const std::string& url) {
+        auto request = std::make_shared<HttpRequest>("GET", url);
+        request->redirects = Platform::HttpRedirects::SameSchemeOrUpgrade;
+        tlsClient.Send(request);
+        EXPECT_TRUE(TestSupport::PumpUntil(
+            tlsClient, [&] { return request->IsDone(); }, 10.0));
+        return request;
+    };
+
+    server.Route("/up", Redirect(302, secure.Url("/picture")));
+    auto up = send(server.Url("/up"));
+    EXPECT_TRUE(up->Succeeded()) << up->Error();
+    EXPECT_EQ(up->Receiver().Text(), "secure pixels");
+
+    auto down = send(secure.Url("/down"));
+    EXPECT_EQ(down->Result(), HttpResult::HttpError);
+    EXPECT_EQ(down->Status(), 302);
+    EXPECT_NE(down->Error().find("redirect to " + plain.Url("/picture") + " refused"),
+              std::string::npos)
+        << down->Error();
+    EXPECT_EQ(down->Error().find("token"), std::string::npos);
+    EXPECT_EQ(plain.RequestCount(), 0u);
 }
 
 TEST_F(CurlHttpClientTest, HttpsWithoutATrustedCertificateFails) {
