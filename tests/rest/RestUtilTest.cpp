@@ -64,10 +64,10 @@ protected:
         return Queue().Send(
             std::move(builder),
             [this, &outcome](Platform::ResponseReceiver& answer) {
-                outcome = {true, true, answer.Text(), std::nullopt, rig.frames + 1};
+                outcome = {true, true, answer.Text(), std::nullopt, rig.steppedFrames + 1};
             },
             [this, &outcome](const RestUtil::RestCallError& error) {
-                outcome = {true, false, error.Raw, error, rig.frames + 1};
+                outcome = {true, false, error.Raw, error, rig.steppedFrames + 1};
             });
     }
 
@@ -103,7 +103,7 @@ TEST_F(RestUtilTest, RunsCallsInOrderOneAtATimeStartingAtTheEndOfAFrame) {
                   Get(server.Url("/a")),
                   [&](Platform::ResponseReceiver& answer) {
                       requestsWhenFirstDone = server.RequestCount();
-                      a = {true, true, answer.Text(), std::nullopt, rig.frames + 1};
+                      a = {true, true, answer.Text(), std::nullopt, rig.steppedFrames + 1};
                   },
                   nullptr),
               0);
@@ -121,7 +121,7 @@ TEST_F(RestUtilTest, RunsCallsInOrderOneAtATimeStartingAtTheEndOfAFrame) {
         const auto* now = Queue().CurrentRequest();
         if (now && now != seen) {
             started.push_back(now);
-            startFrames.push_back(rig.frames);
+            startFrames.push_back(rig.steppedFrames);
             seen = now;
         }
         return a.done && b.done && c.done;

@@ -16,24 +16,21 @@
 #include "rest/RestManager.h"
 #include "shell/AppEngine.h"
 #include "shell/AppSettings.h"
+#include "support/RuntimeRig.h"
+#include "support/ScratchFolder.h"
 
 namespace TestSupport {
 
-// A headless runtime with what the back-end client needs: a preference store
+// The runtime rig with what the back-end client needs: a preference store
 // holding "locale", the application engine with a settings asset that points
 // at `restHost`, a real curl client, the RestManager component, a captured log
 // and a fresh persistent data folder. Tests step frames and watch callbacks.
 // Header-only: only tests that link brindle_rest include it.
-class RestRig {
+class RestRig : public RuntimeRig {
 public:
     explicit RestRig(std::string restHost,
                      std::optional<Platform::HttpClientOptions> options = FastOptions(),
                      std::string clientId = "app-id", std::string clientSecret = "app-secret") {
-        runtime.SetHeadless(true);
-        runtime.GetLog().AddSink(log);
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("brindle-rest-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dataDir);
         runtime.SetPersistentDataPath(dataDir);
         prefs = runtime.Services().Set<Platform::Preferences>(
             std::make_unique<Platform::MemoryPreferences>());
@@ -61,11 +58,6 @@ public:
                       .AddComponent<Orvane::Framework::Managers::RestManager>();
     }
 
-    ~RestRig() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir, ignored);
-    }
-
     static Platform::HttpClientOptions FastOptions() {
         Platform::HttpClientOptions options;
         options.connectTimeoutSeconds = 2.0;
@@ -74,29 +66,12 @@ public:
         return options;
     }
 
-    // Steps frames until done() holds; false after maxFrames or maxSeconds of
-    // real time (headless frames wait for the network up to a frame each).
-    bool StepUntil(const std::function<bool()>& done, int maxFrames = 2000,
-                   double maxSeconds = 20.0) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            if (std::chrono::steady_clock::now() > deadline)
-                break;
-            runtime.Step();
-            ++frames;
-        }
-        return done();
-    }
-
-    Engine::Runtime runtime;
-    std::shared_ptr<Engine::CaptureLogSink> log = std::make_shared<Engine::CaptureLogSink>();
-    std::filesystem::path dataDir;
+    ScratchFolder scratch{"brindle-rest"};
+    std::filesystem::path dataDir{scratch.Path()};
     Platform::Preferences* prefs = nullptr;
     Platform::HttpClient* client = nullptr;
     Vantor::Settings::AppSettings* settings = nullptr;
     Orvane::Framework::Managers::RestManager* manager = nullptr;
-    long frames = 0;
 };
 
 } // namespace TestSupport

@@ -59,14 +59,14 @@ public:
             if (std::chrono::steady_clock::now() > deadline)
                 break;
             runtime.Step();
-            ++frames;
+            ++steppedFrames;
         }
         return done();
     }
 
     Engine::Runtime runtime;
     std::shared_ptr<Engine::CaptureLogSink> log{std::make_shared<Engine::CaptureLogSink>()};
-    long frames{0};
+    long steppedFrames{0};
 };
 
 // Any rig as a fixture: `class PopUps : public TestSupport::RigTest<ToolkitRig> {};`
