@@ -7,8 +7,9 @@ namespace Brindle::Server {
 std::string AccountCodes::Issue(std::int64_t accountId, const std::string& purpose,
                                 std::int64_t lifetime) {
     const std::string code = Secrets::RandomDigits(6);
-    m_Store.StoreCode(accountId, purpose,
-                      Store::Code{Secrets::Digest(code), m_Clock.NowSeconds() + lifetime, 0});
+    m_Store.StoreCode(
+        accountId, purpose,
+        Store::Code{Secrets::KeyedDigest(code, m_Key), m_Clock.NowSeconds() + lifetime, 0});
     return code;
 }
 
@@ -29,7 +30,7 @@ bool AccountCodes::Redeem(std::int64_t accountId, const std::string& purpose,
     while (!trimmed.empty() && trimmed.front() == ' ') {
         trimmed.erase(trimmed.begin());
     }
-    const std::string digest = Secrets::Digest(trimmed);
+    const std::string digest = Secrets::KeyedDigest(trimmed, m_Key);
     if (!Secrets::ConstantTimeEquals(digest, stored->digest)) {
         m_Store.CountFailedCodeAttempt(accountId, purpose);
         return false;

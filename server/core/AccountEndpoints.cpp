@@ -33,7 +33,8 @@ Json Refusal(const std::string& text) {
 } // namespace
 
 AccountEndpoints::AccountEndpoints(ServerContext& context)
-    : m_Context(context), m_Codes(context.store, context.clock, context.config.codeMaxAttempts) {}
+    : m_Context(context),
+      m_Codes(context.store, context.clock, context.codeKey, context.config.codeMaxAttempts) {}
 
 void AccountEndpoints::Register(httplib::Server& server) {
     using httplib::Request;

@@ -1,5 +1,6 @@
 #include "core/ApiServer.h"
 
+#include "core/CodeKey.h"
 #include "core/GuardedHttpServer.h"
 #include "core/HttpAnswers.h"
 
@@ -73,7 +74,8 @@ ApiServer::ApiServer(const ServerConfig& config, Store& store, const Clock& cloc
                 m_AddressFailures,
                 m_MailRequests,
                 m_RecipientMails,
-                UploadDir(config)} {}
+                UploadDir(config),
+                m_CodeKey} {}
 
 ApiServer::~ApiServer() {
     Stop();
@@ -165,6 +167,14 @@ void ApiServer::Configure() {
 }
 
 bool ApiServer::Start(std::string& error) {
+    auto key = CodeKey::LoadOrCreate(m_Config.codeKeyFile.empty()
+                                         ? CodeKey::DefaultPath(m_Config.databasePath)
+                                         : std::filesystem::path(m_Config.codeKeyFile));
+    if (!key) {
+        error = key.ErrorText();
+        return false;
+    }
+    m_CodeKey = key.ReleaseValue();
     if (m_Config.tlsCert.empty()) {
         m_Http = std::make_unique<GuardedHttpServer<httplib::Server>>(Limits(m_Config), m_Log);
     } else {

@@ -48,6 +48,7 @@ private:
     RateLimiter m_AddressFailures;
     RateLimiter m_MailRequests;
     RateLimiter m_RecipientMails;
+    std::string m_CodeKey;
     ServerContext m_Context;
     OAuthEndpoint m_OAuth{m_Context};
     AccountEndpoints m_Accounts{m_Context};

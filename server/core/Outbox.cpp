@@ -1,10 +1,11 @@
 #include "core/Outbox.h"
 
+#include "core/PrivateFile.h"
 #include "core/Secrets.h"
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 
 namespace Brindle::Server {
 
@@ -58,25 +59,19 @@ bool Outbox::Send(const std::string& to, const std::string& subject,
     const std::string stem = NextFileStem();
     const std::filesystem::path final = m_Dir / (stem + ".eml");
     const std::filesystem::path temporary = m_Dir / ("." + stem + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        const char* crlf = "\r\n";
-        out << "From: " << m_From << crlf << "To: <" << to << ">" << crlf << "Subject: " << subject
-            << crlf << "Date: " << RfcDate(m_Clock.NowSeconds()) << crlf << "Message-ID: <"
-            << Secrets::RandomHex(12) << "@brindle.invalid>" << crlf << "MIME-Version: 1.0" << crlf
-            << "Content-Type: text/plain; charset=utf-8" << crlf
-            << "Content-Transfer-Encoding: 8bit" << crlf << crlf;
-        for (const std::string& line : bodyLines) {
-            out << line << crlf;
-        }
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
+    std::ostringstream out;
+    const char* crlf = "\r\n";
+    out << "From: " << m_From << crlf << "To: <" << to << ">" << crlf << "Subject: " << subject
+        << crlf << "Date: " << RfcDate(m_Clock.NowSeconds()) << crlf << "Message-ID: <"
+        << Secrets::RandomHex(12) << "@brindle.invalid>" << crlf << "MIME-Version: 1.0" << crlf
+        << "Content-Type: text/plain; charset=utf-8" << crlf << "Content-Transfer-Encoding: 8bit"
+        << crlf << crlf;
+    for (const std::string& line : bodyLines) {
+        out << line << crlf;
+    }
+    // Mails carry codes and user names: owner-only from their creation on.
+    if (!PrivateFile::Create(temporary, out.str())) {
+        return false;
     }
     std::filesystem::rename(temporary, final, ec);
     if (ec) {

@@ -47,6 +47,16 @@ std::string Secrets::Digest(std::string_view secret) {
     return hex;
 }
 
+std::string Secrets::KeyedDigest(std::string_view secret, std::string_view key) {
+    unsigned char hash[crypto_generichash_BYTES];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(secret.data()),
+                       secret.size(), reinterpret_cast<const unsigned char*>(key.data()),
+                       key.size());
+    char hex[crypto_generichash_BYTES * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+    return hex;
+}
+
 bool Secrets::ConstantTimeEquals(std::string_view a, std::string_view b) {
     // Compare digests so that neither the length nor the content leaks through timing.
     const std::string da = Digest(a);

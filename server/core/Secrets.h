@@ -19,6 +19,9 @@ public:
     static std::string RandomDigits(int digits);
     // Hex BLAKE2b-256 digest, the stored form of a high-entropy secret.
     static std::string Digest(std::string_view secret);
+    // Hex keyed BLAKE2b-256 digest, the stored form of a low-entropy secret
+    // (a six-digit code): without the key nobody can try all candidates.
+    static std::string KeyedDigest(std::string_view secret, std::string_view key);
     static bool ConstantTimeEquals(std::string_view a, std::string_view b);
 };
 

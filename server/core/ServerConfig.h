@@ -19,6 +19,9 @@ struct ServerConfig {
     std::string outboxDir{"outbox"};
     // Story uploads; empty: "uploads" beside the database file.
     std::string uploadDir;
+    // Owner-only file with the key of the mailed codes' digests, made at the
+    // first start; empty: the database's path with ".code-key" appended.
+    std::string codeKeyFile;
     std::string tlsCert;
     std::string tlsKey;
     bool demo{false};

@@ -29,6 +29,7 @@ struct ServerContext {
     RateLimiter& mailRequests;    // mails triggered per client address
     RateLimiter& recipientMails;  // mails sent per recipient address
     std::filesystem::path uploadDir;
+    const std::string& codeKey; // key of the mailed codes' digests, loaded at start
 };
 
 } // namespace Brindle::Server

@@ -1,11 +1,13 @@
 #include "core/SqliteStore.h"
 
+#include "core/PrivateFile.h"
 #include "core/SqliteStatement.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <array>
+#include <filesystem>
 #include <stdexcept>
 
 namespace Brindle::Server {
@@ -246,9 +248,29 @@ constexpr const char* kAccountColumns =
     "SELECT id, username, email, name, password_hash, confirmed, achievement_points, created_at "
     "FROM accounts ";
 
+// The database holds password hashes and code digests: owner-only. SQLite
+// gives its journal, WAL and shared-memory files the database file's mode,
+// so the file is made (or made so) before SQLite opens it; companions left
+// by an older start are restricted too.
+void RestrictFiles(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) {
+        return;
+    }
+    if (auto restricted = PrivateFile::Restrict(path); !restricted) {
+        throw std::runtime_error(restricted.ErrorText());
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code ec;
+        if (std::filesystem::exists(path + suffix, ec)) {
+            static_cast<void>(PrivateFile::Restrict(path + suffix));
+        }
+    }
+}
+
 } // namespace
 
 SqliteStore::SqliteStore(const std::string& path) {
+    RestrictFiles(path);
     if (sqlite3_open_v2(path.c_str(), &m_Db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
