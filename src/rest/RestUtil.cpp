@@ -115,8 +115,12 @@ void RestUtil::FinishCall() {
         currentCall.reset();
         return;
     }
-    if (log)
+    if (log) {
         log->Info("Call completed with status " + std::to_string(request.Status()));
+        // The client's text says where a redirect pointed (without its query).
+        if (request.Status() >= 300 && request.Status() < 400 && !request.Error().empty())
+            log->Warning(request.Error());
+    }
     if (request.Status() == HTTP_OK && request.Succeeded()) {
         if (call.OnCompletion)
             Guarded(log, [&] { call.OnCompletion(call.Request->Receiver()); });

@@ -48,7 +48,8 @@ public:
     WebRequestBuilder& UploadHandler(std::optional<RawBody> body);
 
     // Makes the request: a form POST for "POST", a body-less GET for any other
-    // verb; the raw body, when set, replaces the form.
+    // verb; the raw body, when set, replaces the form. Only a GET without body
+    // and Authorization header (a media download) may follow redirects.
     std::shared_ptr<Platform::HttpRequest> Build();
     // Lets go of the built request.
     void Dispose() { webRequest.reset(); }

@@ -402,6 +402,125 @@ TEST_F(RestManagerTest, UnreadableSuccessAnswersEndInTheErrorCallback) {
     EXPECT_EQ(Last().Header("Authorization"), "Bearer A1");
 }
 
+// A null answer where a record or a list must be is no answer at all.
+TEST_F(RestManagerTest, NullAnswersEndInTheErrorCallback) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(std::function<void()>, RestManager::ErrorAction)> call;
+    };
+    const std::vector<Case> cases = {
+        {"token", "/oauth/v2/token",
+         [](auto d, auto e) { RestManager::GetAccessToken("alice", "pw", d, e); }},
+        {"list", "//api/v2/products/en-GB",
+         [](auto d, auto e) { RestManager::GetProductInfos([d](auto) { d(); }, e); }},
+        {"product", "//api/v2/product/1/en-GB",
+         [](auto d, auto e) {
+             RestManager::GetProduct(
+                 1, [d](auto) { d(); }, e);
+         }},
+        {"discount", "/api/v2/discount/create",
+         [](auto d, auto e) {
+             RestManager::DiscountCode(
+                 1, "", [d](auto) { d(); }, e);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Enqueue(c.path, ScriptedResponse::Text("null", 200, "application/json"));
+        bool done = false;
+        bool completed = false;
+        std::optional<RestCallError> error;
+        c.call([&] { completed = done = true; }, Capture(error, done));
+        Finish(done);
+        EXPECT_FALSE(completed);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->Code, 200);
+    }
+    EXPECT_FALSE(rig.manager->HasAccessToken()) << "a null token answer signs nobody in";
+    EXPECT_FALSE(rig.manager->HasRefreshToken());
+
+    // A failure whose body is null has no API-shaped body either.
+    server.Enqueue("//api/v2/shops/en-GB", ScriptedResponse::Text("null", 400));
+    bool done = false;
+    std::optional<RestCallError> error;
+    RestManager::GetShops([&](auto) { done = true; }, Capture(error, done));
+    Finish(done);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Code, 400);
+    EXPECT_EQ(error->Raw, "null");
+    EXPECT_FALSE(error->Response.has_value());
+}
+
+// The back end's answers are not followed elsewhere: a redirect of the token
+// request is an error, and the server it points at hears nothing (neither the
+// password and client secret of a 307 nor the GET of a 302).
+TEST_F(RestManagerTest, BackEndCallsFollowNoRedirect) {
+    TestHttpServer other;
+    other.Route("/steal", ScriptedResponse::Text(Tokens("EVIL", "EVIL")));
+    for (int status : {307, 302}) {
+        SCOPED_TRACE(status);
+        ScriptedResponse moved = ScriptedResponse::Text("", status);
+        moved.headers.emplace_back("Location", other.Url("/steal?code=42"));
+        server.Enqueue("/oauth/v2/token", moved);
+        bool done = false;
+        bool completed = false;
+        std::optional<RestCallError> error;
+        RestManager::GetAccessToken(
+            "alice", "secret-pw", [&] { completed = done = true; }, Capture(error, done));
+        Finish(done);
+        EXPECT_FALSE(completed);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->Code, status);
+        EXPECT_NE(error->Error.find(other.Url("/steal")), std::string::npos) << error->Error;
+    }
+    server.Enqueue("//api/v2/product/1/en-GB", [&] {
+        ScriptedResponse moved = ScriptedResponse::Text("", 302);
+        moved.headers.emplace_back("Location", other.Url("/steal"));
+        return moved;
+    }());
+    bool done = false;
+    std::optional<RestCallError> error;
+    RestManager::GetProduct(
+        1, [&](auto) { done = true; }, Capture(error, done));
+    Finish(done);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Code, 302);
+
+    EXPECT_EQ(other.RequestCount(), 0u);
+    EXPECT_FALSE(rig.manager->HasAccessToken());
+    EXPECT_TRUE(rig.log->Contains("redirect to " + other.Url("/steal")));
+    EXPECT_FALSE(rig.log->Contains("code=42"));
+    EXPECT_FALSE(rig.log->Contains("secret-pw"));
+    EXPECT_FALSE(rig.log->Contains("app-secret"));
+}
+
+// A picture fetched by URL may be moved to another server of the same scheme;
+// the hop goes without the bearer.
+TEST_F(RestManagerTest, MediaDownloadsFollowARedirect) {
+    SignIn();
+    TestHttpServer other;
+    other.Route("/cdn/m.jpg", ScriptedResponse::Bytes(
+                                  TestSupport::TestPictures::QuadrantsJpeg(8, 8), "image/jpeg"));
+    ScriptedResponse moved = ScriptedResponse::Text("", 302);
+    moved.headers.emplace_back("Location", other.Url("/cdn/m.jpg"));
+    server.Route("/media/m.jpg", moved);
+    bool done = false;
+    std::shared_ptr<Engine::Texture2D> texture;
+    RestManager::GetImage(
+        server.Url("/media/m.jpg"),
+        [&](std::shared_ptr<Engine::Texture2D> t) {
+            texture = std::move(t);
+            done = true;
+        },
+        Unexpected(done));
+    Finish(done);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 8);
+    ASSERT_EQ(other.RequestCount(), 1u);
+    EXPECT_FALSE(other.Requests().front().Header("Authorization"));
+}
+
 TEST_F(RestManagerTest, WrongPasswordIsReportedWithoutARefresh) {
     SignIn();
     const std::string body = R"({"error":"invalid_grant","error_description":"Wrong password."})";
