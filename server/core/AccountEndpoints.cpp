@@ -155,6 +155,14 @@ void AccountEndpoints::RegisterAccount(const httplib::Request& req, httplib::Res
         HttpAnswers::AccountError(res, 400, errors.Body(kInvalidRequest));
         return;
     }
+    // A registration tells whether a user name or address is taken, so an
+    // address may make only as many as it may fail sign-ins, counted together.
+    if (const std::int64_t locked = m_Context.addressFailures.LockedFor(req.remote_addr);
+        locked > 0) {
+        HttpAnswers::TooManyRequests(res, locked, Refusal("Too many attempts. Try again later."));
+        return;
+    }
+    m_Context.addressFailures.Record(req.remote_addr);
     if (const std::int64_t locked = RecipientLockedFor(account.email); locked > 0) {
         HttpAnswers::TooManyRequests(
             res, locked, Refusal("Too many mails went to this address. Try again later."));

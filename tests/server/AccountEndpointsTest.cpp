@@ -1,3 +1,4 @@
+#include "server/LoopbackSocket.h"
 #include "server/TestBackEnd.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,45 @@ TEST(AccountMailLimitTest, OneRecipientGetsOnlySoMuchMailWhoeverAsks) {
     backEnd.clock.AdvanceSeconds(backEnd.config.signInWindowSeconds);
     EXPECT_TRUE(HasStatus(backEnd.Get("//api/v2/account/resetpassword?username=alice"), 200));
     EXPECT_EQ(backEnd.Mails().size(), static_cast<std::size_t>(limit + 1));
+}
+
+TEST(AccountRegistrationLimitTest, OneAddressMakesOnlySoManyRegistrations) {
+    // The taken-address answer stays (the app shows it), so asking it is rate-limited.
+    TestBackEnd backEnd([](Brindle::Server::ServerConfig& c) { c.signInMaxFailures = 2; });
+    backEnd.CreateAccount("alice", "Secret1", "alice@example.org");
+    const auto probe = [&](int i) {
+        return backEnd.PostForm("/api/v2/account/register",
+                                backEnd.WithClient({{"username", "probe" + std::to_string(i)},
+                                                    {"password", "Secret1"},
+                                                    {"email", "alice@example.org"}}));
+    };
+    // The account above took one attempt of the address's allowance.
+    const int limit = backEnd.config.signInMaxFailures * 4;
+    for (int i = 1; i < limit; ++i) {
+        const auto answer = probe(i);
+        ASSERT_TRUE(HasStatus(answer, 400)) << i;
+        EXPECT_EQ(TestBackEnd::ParseJson(answer)["modelState"]["email"][0],
+                  "An account with this e-mail address already exists.");
+    }
+    const auto refused = probe(limit);
+    ASSERT_TRUE(HasStatus(refused, 429));
+    EXPECT_TRUE(refused->has_header("Retry-After"));
+    EXPECT_TRUE(TestBackEnd::ParseJson(refused).contains("modelState"));
+    // Another client address is still answered.
+    const std::string form =
+        "username=fresh&password=Secret1&email=fresh%40example.org&client_id=" +
+        httplib::detail::encode_query_param(backEnd.client.id) +
+        "&client_secret=" + httplib::detail::encode_query_param(backEnd.client.secret);
+    LoopbackSocket other(backEnd.port, "127.0.0.2");
+    ASSERT_TRUE(other.Send("POST /api/v2/account/register HTTP/1.1\r\nHost: x\r\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\n"
+                           "Content-Length: " +
+                           std::to_string(form.size()) + "\r\n\r\n" + form));
+    const std::string answer = other.ReadAnswer(std::chrono::seconds(2));
+    EXPECT_EQ(LoopbackSocket::StatusOf(answer), 200) << answer.substr(0, 300);
+    // The window passes and the first address may register again.
+    backEnd.clock.AdvanceSeconds(backEnd.config.signInLockoutSeconds);
+    EXPECT_TRUE(HasStatus(probe(limit + 1), 400));
 }
 
 TEST_F(AccountEndpointsTest, PasswordChangeForTheSignedInUser) {
