@@ -20,6 +20,7 @@ GameObject::GameObject(Runtime& runtime, std::string name) : m_Runtime(&runtime)
 GameObject::~GameObject() {
     // Children and components go first so their handles read empty before ours.
     m_Children.clear();
+    m_Lookups.clear();
     m_Components.clear();
     MarkDestroyed();
 }
@@ -172,6 +173,7 @@ bool GameObject::IsStaged() const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& raw = *component;
     raw.m_GameObject = this;
+    ForgetLookups();
     m_Components.push_back(std::move(component));
     if (IsStaged())
         return;
@@ -198,6 +200,7 @@ RectTransform& GameObject::UseRectTransform() {
     rect->localRotation = old.localRotation;
     rect->localScale = old.localScale;
     RectTransform& result = *rect;
+    ForgetLookups();
     m_Components.front() = std::move(rect);
     return result;
 }

@@ -67,20 +67,30 @@ public:
     // A registered component type by short or qualified name; null if unknown.
     Component* AddComponent(std::string_view typeName);
 
+    // Lookups are answered from a per-object table keyed by the asked type,
+    // filled by one dynamic_cast scan and forgotten whenever the component
+    // list changes (a component added, destroy requested or removed), so a
+    // base class still finds its derived components.
     template <class T> T* GetComponent() const {
-        for (const auto& c : m_Components)
-            if (!c->IsDestroyRequested())
-                if (auto* typed = dynamic_cast<T*>(c.get()))
-                    return typed;
-        return nullptr;
+        const std::vector<void*>& found = Lookup<T>();
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
     }
     template <class T> std::vector<T*> GetComponents() const {
-        std::vector<T*> found;
-        for (const auto& c : m_Components)
-            if (!c->IsDestroyRequested())
-                if (auto* typed = dynamic_cast<T*>(c.get()))
-                    found.push_back(typed);
-        return found;
+        std::vector<T*> typed;
+        for (void* c : Lookup<T>())
+            typed.push_back(static_cast<T*>(c));
+        return typed;
+    }
+    // Calls visit(T&) for each component GetComponents<T> would list, without
+    // building a list. The table is asked again at each step, since visit may
+    // look up other types (growing it) or change the components (clearing it).
+    template <class T, class F> void VisitComponents(F&& visit) const {
+        for (std::size_t i = 0;; ++i) {
+            const std::vector<void*>& found = Lookup<T>();
+            if (i >= found.size())
+                return;
+            visit(*static_cast<T*>(found[i]));
+        }
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (includeInactive || ActiveInHierarchy())
@@ -110,6 +120,31 @@ private:
     friend class SceneLoader;
 
     void Attach(std::unique_ptr<Component> component);
+    // The component list changed: cached lookups are stale.
+    void ForgetLookups() { m_Lookups.clear(); }
+
+    // One address per C++ type, the key of the lookup table.
+    template <class T> static const void* TypeKey() {
+        static constexpr char key = 0;
+        return &key;
+    }
+    struct TypedLookup {
+        const void* type;
+        std::vector<void*> components; // each a T*, in component order
+    };
+    template <class T> const std::vector<void*>& Lookup() const {
+        const void* type = TypeKey<T>();
+        for (const TypedLookup& entry : m_Lookups)
+            if (entry.type == type)
+                return entry.components;
+        TypedLookup entry{type, {}};
+        for (const auto& c : m_Components)
+            if (!c->IsDestroyRequested())
+                if (auto* typed = dynamic_cast<T*>(c.get()))
+                    entry.components.push_back(typed);
+        m_Lookups.push_back(std::move(entry));
+        return m_Lookups.back().components;
+    }
     void RefreshActivation();
     void ForEachComponent(const std::function<void(Component&)>& visit);
 
@@ -123,6 +158,7 @@ private:
     GameObject* m_Parent{nullptr};
     std::vector<std::unique_ptr<GameObject>> m_Children;
     std::vector<std::unique_ptr<Component>> m_Components;
+    mutable std::vector<TypedLookup> m_Lookups;
 };
 
 template <class T> T* Component::GetComponent() const {

@@ -313,6 +313,7 @@ void Runtime::Destroy(Object& object) {
             return;
         }
         c->m_DestroyRequested = true;
+        c->GetGameObject().ForgetLookups();
     } else {
         return; // assets live for the run
     }
@@ -342,6 +343,7 @@ void Runtime::DestroyComponentNow(Component& component) {
                            [&](const auto& c) { return c.get() == &component; });
     if (it != list.end())
         list.erase(it);
+    component.GetGameObject().ForgetLookups();
 }
 
 void Runtime::DestroyNow(GameObject& object) {
