@@ -1,8 +1,11 @@
 // Layout and hit testing of a scroll list of product-like cards (picture,
 // title, description, button), as the products panel builds it.
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +46,7 @@ struct CardList {
     Runtime runtime;
     Canvas* canvas{nullptr};
     ScrollRect* scroll{nullptr};
+    std::vector<Text*> titles;
 
     explicit CardList(int cards) {
         runtime.GetLog().ClearSinks();
@@ -98,7 +102,8 @@ struct CardList {
         titleRect.anchorMin = {0.42f, 0.7f};
         titleRect.anchorMax = {1, 1};
         titleRect.sizeDelta = {0, 0};
-        title->AddComponent<Text>()->text = "Product " + std::to_string(index);
+        titles.push_back(title->AddComponent<Text>());
+        titles.back()->text = "Product " + std::to_string(index);
         GameObject* description = nullptr;
         RectTransform& descriptionRect = Box(runtime, *card, "Description", &description);
         descriptionRect.anchorMin = {0.42f, 0.25f};
@@ -123,6 +128,43 @@ void BM_LayoutCardList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LayoutCardList)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+double NodesPerIteration(const CardList& list, std::uint64_t before, benchmark::State& state) {
+    return static_cast<double>(list.canvas->LaidOutNodes() - before) /
+           static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+// The canvas's frame of layout while nothing moves: it checks, places nothing.
+void BM_LayoutIdleFrame(benchmark::State& state) {
+    CardList list(static_cast<int>(state.range(0)));
+    const std::uint64_t before = list.canvas->LaidOutNodes();
+    for (auto _ : state)
+        list.canvas->LateUpdate();
+    state.counters["nodes_laid_out"] = NodesPerIteration(list, before, state);
+}
+BENCHMARK(BM_LayoutIdleFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same frame after one card's title changed: the whole tree is laid out.
+void BM_LayoutFrameAfterChange(benchmark::State& state) {
+    CardList list(static_cast<int>(state.range(0)));
+    Text& title = *list.titles[list.titles.size() / 2];
+    const std::uint64_t before = list.canvas->LaidOutNodes();
+    int flip = 0;
+    for (auto _ : state) {
+        title.text = (++flip % 2) ? "Product on offer" : "Product";
+        list.canvas->LateUpdate();
+    }
+    state.counters["nodes_laid_out"] = NodesPerIteration(list, before, state);
+}
+BENCHMARK(BM_LayoutFrameAfterChange)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the runtime while nothing happens.
+void BM_IdleFrameCardList(benchmark::State& state) {
+    CardList list(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        list.runtime.Step();
+}
+BENCHMARK(BM_IdleFrameCardList)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_HitTestCardList(benchmark::State& state) {
     CardList list(static_cast<int>(state.range(0)));

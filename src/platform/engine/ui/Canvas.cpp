@@ -14,6 +14,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
 }
 
 void Canvas::OnEnable() {
+    m_Settled = false;
     CanvasRegistry::Of(GetRuntime()).Add(*this);
     m_Renderer = GetRuntime().Services().Get<Renderer>();
     if (!m_Renderer)
@@ -36,6 +37,8 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::LateUpdate() {
+    if (m_Settled && m_Stamp.Matches(*this))
+        return;
     RebuildLayout();
 }
 
@@ -48,7 +51,9 @@ float Canvas::ScaleFactor() const {
 }
 
 void Canvas::RebuildLayout() {
-    UILayout::Rebuild(*this);
+    m_Stamp.Take(*this);
+    m_LaidOutNodes += UILayout::Rebuild(*this);
+    m_Settled = m_Stamp.Matches(*this);
 }
 
 void Canvas::Draw(DrawList& list) {

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/engine/ui/LayoutStamp.h"
 
 namespace Engine::UI {
 
@@ -14,7 +15,10 @@ namespace Engine::UI {
 // screen by a log-space blend of the width and height ratios. Canvases draw in
 // the renderer's UI layers (ascending sortingOrder) and lay their tree out in
 // LateUpdate, so the rectangles the driver and the event system read are
-// those of the last frame.
+// those of the last frame. A frame lays out only when something the layout
+// reads has changed since the last pass (see LayoutStamp), and again in the
+// next frame while a pass still moves its own inputs (a fitter growing with
+// what a group placed), so the rectangles settle as if laid out every frame.
 class Canvas : public Component {
 public:
     static constexpr int LayerBase = 1000;
@@ -31,13 +35,20 @@ public:
     float ScaleFactor() const;
     glm::vec2 ScreenPixels() const;
 
-    // Lays the tree out now (layout groups, fitters); LateUpdate does it every frame.
+    // Lays the tree out now (layout groups, fitters), changed or not.
     void RebuildLayout();
+    // Objects placed by this canvas's passes so far; a frame in which nothing
+    // changed adds none.
+    std::uint64_t LaidOutNodes() const { return m_LaidOutNodes; }
     // Appends the tree's draw commands.
     void Draw(DrawList& list);
 
 private:
     Renderer::LayerId m_Layer{0};
+    LayoutStamp m_Stamp;
+    // The last pass left its own inputs as it found them.
+    bool m_Settled{false};
+    std::uint64_t m_LaidOutNodes{0};
     Renderer* m_Renderer{nullptr};
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec4.hpp>
 
 #include "platform/engine/Component.h"
@@ -28,6 +30,11 @@ public:
         (void)width;
         return {};
     }
+    // A fingerprint of what the hints depend on; the canvas lays out again
+    // when it changes. This one folds in the hints themselves, which suits
+    // graphics whose hints are cheap and do not depend on the width; others
+    // fold in their inputs instead.
+    virtual std::uint64_t HintsKey() const;
 
     // Multiplies the colour; set by a Selectable for its state (disabled, pressed).
     glm::vec4 stateTint{1, 1, 1, 1};

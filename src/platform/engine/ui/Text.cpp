@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Runtime.h"
+#include "platform/engine/ui/LayoutKey.h"
 #include "platform/engine/ui/UIFonts.h"
 #include "platform/engine/ui/Utf8.h"
 
@@ -87,6 +88,14 @@ AxisSizes Text::WidthHints() const {
 
 AxisSizes Text::HeightHints(float width) const {
     return {0, Measure(width).y, 0};
+}
+
+std::uint64_t Text::HintsKey() const {
+    LayoutKey key;
+    key.Add(std::string_view(text)).Add(fontSize).Add(bold).Add(lineSpacing).Add(richText);
+    key.Add(static_cast<std::int32_t>(alignment))
+        .Add(horizontalOverflow == HorizontalOverflow::Wrap);
+    return key.Value();
 }
 
 void Text::Draw(DrawList& list, const ScreenRect& rect, float scale, float alpha) {

@@ -31,6 +31,9 @@ public:
     void Draw(DrawList& list, const ScreenRect& rect, float scale, float alpha) override;
     AxisSizes WidthHints() const override;
     AxisSizes HeightHints(float width) const override;
+    // The text and the style fields it is measured with (not its colour,
+    // which never moves anything).
+    std::uint64_t HintsKey() const override;
 
     const std::string& GetText() const { return text; }
     void SetText(std::string value) { text = std::move(value); }

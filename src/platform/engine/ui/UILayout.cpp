@@ -41,7 +41,7 @@ bool IsNestedCanvas(const GameObject& object, const Canvas& root) {
 }
 
 bool InLayout(const GameObject& child) {
-    if (!child.ActiveSelf() || !dynamic_cast<RectTransform*>(&child.GetTransform()))
+    if (!child.ActiveSelf() || !child.GetComponent<RectTransform>())
         return false;
     auto* element = child.GetComponent<LayoutElement>();
     return !(Enabled(element) && element->ignoreLayout);
@@ -106,14 +106,14 @@ AxisSizes GroupHints(const LayoutGroup& group, const GameObject& object, bool wi
 
 AxisSizes GraphicHints(const GameObject& object, bool width, float ownWidth) {
     AxisSizes hints;
-    for (auto* graphic : object.GetComponents<Graphic>()) {
-        if (!graphic->Enabled())
-            continue;
-        AxisSizes g = width ? graphic->WidthHints() : graphic->HeightHints(ownWidth);
+    object.VisitComponents<Graphic>([&](const Graphic& graphic) {
+        if (!graphic.Enabled())
+            return;
+        AxisSizes g = width ? graphic.WidthHints() : graphic.HeightHints(ownWidth);
         hints.min = std::max(hints.min, g.min);
         hints.preferred = std::max(hints.preferred, g.preferred);
         hints.flexible = std::max(hints.flexible, g.flexible);
-    }
+    });
     return hints;
 }
 
@@ -121,10 +121,13 @@ class Pass {
 public:
     Pass(Canvas& canvas, float scale) : m_Canvas(canvas), m_Scale(scale) {}
 
+    std::size_t Placed() const { return m_Placed; }
+
     void Place(GameObject& object, const ScreenRect& parent, bool isRoot) {
-        auto* rt = dynamic_cast<RectTransform*>(&object.GetTransform());
+        auto* rt = object.GetComponent<RectTransform>();
         if (!rt)
             return;
+        ++m_Placed;
         rt->canvasScale = m_Scale;
         if (isRoot) {
             rt->screenRect = parent;
@@ -213,21 +216,23 @@ private:
 
     Canvas& m_Canvas;
     float m_Scale;
+    std::size_t m_Placed{0};
 };
 
 void DrawTree(GameObject& object, const Canvas& root, DrawList& list, float alpha) {
     if (!object.ActiveSelf())
         return;
-    auto* rt = dynamic_cast<RectTransform*>(&object.GetTransform());
+    auto* rt = object.GetComponent<RectTransform>();
     if (!rt)
         return;
     if (auto* group = object.GetComponent<CanvasGroup>(); Enabled(group))
         alpha = (group->ignoreParentGroups ? 1.0f : alpha) * group->alpha;
     if (alpha <= 0.0f)
         return;
-    for (auto* graphic : object.GetComponents<Graphic>())
-        if (graphic->Enabled())
-            graphic->Draw(list, rt->screenRect, rt->canvasScale, alpha);
+    object.VisitComponents<Graphic>([&](Graphic& graphic) {
+        if (graphic.Enabled())
+            graphic.Draw(list, rt->screenRect, rt->canvasScale, alpha);
+    });
     bool clip = Enabled(object.GetComponent<RectMask2D>());
     if (clip)
         list.PushClip(rt->screenRect);
@@ -251,12 +256,14 @@ glm::vec2 UILayout::ScreenPixels(Runtime& runtime) {
     return ScreenSize{}.size;
 }
 
-void UILayout::Rebuild(Canvas& canvas) {
+std::size_t UILayout::Rebuild(Canvas& canvas) {
     GameObject& object = canvas.GetGameObject();
     if (!object.ActiveInHierarchy())
-        return;
+        return 0;
     glm::vec2 screen = canvas.ScreenPixels();
-    Pass(canvas, canvas.ScaleFactor()).Place(object, ScreenRect{0, 0, screen.x, screen.y}, true);
+    Pass pass(canvas, canvas.ScaleFactor());
+    pass.Place(object, ScreenRect{0, 0, screen.x, screen.y}, true);
+    return pass.Placed();
 }
 
 void UILayout::DrawCanvas(Canvas& canvas, DrawList& list) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <glm/vec2.hpp>
 
 #include "platform/engine/render/DrawList.h"
@@ -23,7 +25,8 @@ class UILayout {
 public:
     // The screen in pixels: the renderer's drawable, else the ScreenSize service.
     static glm::vec2 ScreenPixels(Runtime& runtime);
-    static void Rebuild(Canvas& canvas);
+    // Returns how many objects it placed.
+    static std::size_t Rebuild(Canvas& canvas);
     static void DrawCanvas(Canvas& canvas, DrawList& list);
 
     // Layout hints of an object in canvas units (LayoutElement overrides first).
