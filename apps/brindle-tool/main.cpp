@@ -68,8 +68,7 @@ fs::path DataDir(const Options& options) {
 }
 
 bool SetUp(Engine::Runtime& runtime, const Options& options) {
-    runtime.SetHeadless(true);
-    runtime.GetLog().AddSink(std::make_shared<Engine::StderrLogSink>());
+    runtime.SetHeadless(true); // the runtime's own sink already writes the log to stderr
     const fs::path data = DataDir(options);
     std::error_code error;
     fs::create_directories(data, error);

@@ -561,6 +561,24 @@ TEST_F(BackEndClientTest, TheApiCommandRunsOperationsInTurn) {
     EXPECT_EQ(text.find(backEnd->clientSecret), std::string::npos);
 }
 
+// The tool's log reaches standard error once per line.
+TEST_F(BackEndClientTest, TheToolWritesEachLogLineOnce) {
+    const auto ops = backEnd->dir / "ops-once.txt";
+    const auto out = backEnd->dir / "tool-once.out";
+    const std::string lines = "GetAccessToken nikos Nikos2024\n";
+    ASSERT_TRUE(WriteBytes(ops, std::vector<std::uint8_t>(lines.begin(), lines.end())));
+    const std::vector<std::string> args = {
+        kTool.string(), "api",        "--settings", (backEnd->dir / "AppSettings.json").string(),
+        "--ops",        ops.string(), "--data-dir", (backEnd->dir / "tool-data-once").string()};
+    ASSERT_TRUE(ExitedCleanly(Spawn(args, out)));
+    const std::string text = ReadText(out);
+    const std::string line = "Making call to: " + backEnd->restHost + "/oauth/v2/token\n";
+    std::size_t count = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << text;
+}
+
 // With short-lived access tokens, a list operation refreshes and repeats
 // itself; the caller only sees the list.
 TEST(BackEndClientExpiry, AnExpiredTokenIsRefreshedAndTheListRepeated) {
