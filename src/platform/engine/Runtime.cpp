@@ -338,12 +338,14 @@ void Runtime::TearDown(Component& c) {
 void Runtime::DestroyComponentNow(Component& component) {
     TearDown(component);
     std::erase(m_Components, &component);
-    auto& list = component.GetGameObject().m_Components;
+    // Erasing frees the component, so its object is taken first.
+    GameObject& owner = component.GetGameObject();
+    auto& list = owner.m_Components;
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const auto& c) { return c.get() == &component; });
     if (it != list.end())
         list.erase(it);
-    component.GetGameObject().ForgetLookups();
+    owner.ForgetLookups();
 }
 
 void Runtime::DestroyNow(GameObject& object) {
