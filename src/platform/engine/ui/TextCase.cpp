@@ -1,11 +1,12 @@
 #include "platform/engine/ui/TextCase.h"
 
-#include "platform/engine/ui/Utf8.h"
-
 #include <cstdlib>
-#include <memory>
 
 #include <unicode/ucasemap.h>
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/CaseMaps.h"
+#include "platform/engine/ui/Utf8.h"
 
 namespace Engine::UI {
 
@@ -13,25 +14,14 @@ namespace {
 
 using MapFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
 
-std::string IcuLocale(std::string_view culture) {
-    std::string locale(culture);
-    for (char& c : locale)
-        if (c == '-')
-            c = '_';
-    return locale;
-}
-
-std::string Map(std::string_view text, std::string_view culture, MapFunction function) {
+std::string Map(std::string_view text, const UCaseMap* map, MapFunction function) {
     const std::string input = Utf8::Sanitize(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(
-        ucasemap_open(IcuLocale(culture).c_str(), 0, &status), &ucasemap_close);
-    if (U_FAILURE(status) || !map)
+    if (!map)
         return input;
     std::string out(input.size() + 16, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        status = U_ZERO_ERROR;
-        const int32_t length = function(map.get(), out.data(), static_cast<int32_t>(out.size()),
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = function(map, out.data(), static_cast<int32_t>(out.size()),
                                         input.data(), static_cast<int32_t>(input.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.assign(static_cast<std::size_t>(length), '\0');
@@ -45,14 +35,23 @@ std::string Map(std::string_view text, std::string_view culture, MapFunction fun
     return input;
 }
 
+// Inside a runtime the culture's map is kept by the runtime (lookups happen
+// per label and per key); outside one it is opened for the call.
+std::string MapIn(std::string_view text, std::string_view culture, MapFunction function) {
+    if (Runtime* runtime = Runtime::Current())
+        return Map(text, CaseMaps::Of(*runtime).For(culture), function);
+    CaseMaps::Owned map = CaseMaps::Open(culture);
+    return Map(text, map.get(), function);
+}
+
 } // namespace
 
 std::string TextCase::ToUpper(std::string_view text, std::string_view culture) {
-    return Map(text, culture, &ucasemap_utf8ToUpper);
+    return MapIn(text, culture, &ucasemap_utf8ToUpper);
 }
 
 std::string TextCase::ToLower(std::string_view text, std::string_view culture) {
-    return Map(text, culture, &ucasemap_utf8ToLower);
+    return MapIn(text, culture, &ucasemap_utf8ToLower);
 }
 
 std::string TextCase::DeviceCulture() {
