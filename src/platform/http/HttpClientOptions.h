@@ -17,6 +17,7 @@ struct HttpClientOptions {
     // Extra CA certificates (a PEM bundle) for a private back end; empty means
     // the system store. Certificates are always verified.
     std::string caBundlePath;
+    // Hops a request whose HttpRedirects policy lets it follow may take.
     long maxRedirects = 8;
 };
 
