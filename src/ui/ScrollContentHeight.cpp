@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ui/LayoutKey.h"
 #include "platform/engine/ui/UILayout.h"
 
 namespace Vantor::Utils {
@@ -22,6 +23,12 @@ Engine::UI::AxisSizes ScrollContentHeight::HeightHints(float width) const {
         Engine::UI::UILayout::HeightHints(content->GetGameObject(), std::max(0.0f, contentWidth));
     hints.preferred = std::max(m_MinHeight, wanted.preferred);
     return hints;
+}
+
+std::uint64_t ScrollContentHeight::HintsKey() const {
+    Engine::UI::LayoutKey key;
+    key.Add(m_MinHeight).Add(static_cast<const void*>(m_Content.Get()));
+    return key.Value();
 }
 
 void ScrollContentHeight::VisitFields(Engine::FieldVisitor& visitor) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Graphic.h"
@@ -18,6 +20,9 @@ public:
     void Draw(Engine::DrawList& list, const Engine::ScreenRect& rect, float scale,
               float alpha) override;
     Engine::UI::AxisSizes HeightHints(float width) const override;
+    // The content's own text and rectangle are in the canvas's fingerprint
+    // already; measuring it here again would cost a text layout per frame.
+    std::uint64_t HintsKey() const override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
 };
 
