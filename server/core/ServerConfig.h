@@ -64,7 +64,7 @@ struct ServerConfig {
     std::int64_t requestBodyMillis{120 * 1000};
     // A kept-alive connection closes when idle this long, or after this many requests.
     std::int64_t keepAliveIdleMillis{5 * 1000};
-    int keepAliveMaxRequests{100};
+    int keepAliveMaxRequests{1000};
     // Open connections per client address; more are closed at once, so that
     // one address cannot hold every request thread (below `threads`, above
     // the 50 connections of the benchmark).
