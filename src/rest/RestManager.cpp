@@ -426,7 +426,9 @@ void RestManager::GetImage(std::string imageUrl,
                            Result<std::shared_ptr<Engine::Texture2D>> onCompletion,
                            ErrorAction onError) {
     WebRequestBuilder builder;
-    builder.Url(std::move(imageUrl)).Handler(std::make_unique<Platform::TextureReceiver>());
+    builder.Url(std::move(imageUrl))
+        .Handler(std::make_unique<Platform::TextureReceiver>())
+        .FollowRedirects();
     Send(
         std::move(builder),
         [onCompletion](Platform::ResponseReceiver& answer) {
@@ -447,7 +449,7 @@ void RestManager::GetVideoRaw(std::string url, Result<Platform::ResponseReceiver
 void RestManager::GetVideoRaw(std::string url, Result<Platform::ResponseReceiver&> onCompletion,
                               ErrorAction onError, int attempt) {
     WebRequestBuilder builder;
-    builder.Url(url);
+    builder.Url(url).FollowRedirects();
     Send(
         std::move(builder),
         [onCompletion](Platform::ResponseReceiver& answer) {
@@ -492,7 +494,9 @@ void RestManager::GetAudio(std::string audioUrl,
                            Result<std::shared_ptr<Engine::AudioClip>> onCompletion,
                            ErrorAction onError) {
     WebRequestBuilder builder;
-    builder.Url(std::move(audioUrl)).Handler(std::make_unique<Platform::AudioReceiver>());
+    builder.Url(std::move(audioUrl))
+        .Handler(std::make_unique<Platform::AudioReceiver>())
+        .FollowRedirects();
     Send(
         std::move(builder),
         [onCompletion](Platform::ResponseReceiver& answer) {

@@ -8,14 +8,14 @@ namespace Vantor::Rest {
 
 namespace {
 
-Platform::HttpRedirects RedirectsFor(const Platform::HttpRequest& request) {
+Platform::HttpRedirects RedirectsFor(const Platform::HttpRequest& request, bool asked) {
     // Back-end calls carry the client secret, a password or a bearer token, and
     // a redirect would hand them on: they follow none. A plain download by URL
     // carries nothing and may follow a redirect that keeps or raises security.
     const bool carriesNothing =
         request.method == "GET" && request.body.empty() && !request.headers.Has("Authorization");
-    return carriesNothing ? Platform::HttpRedirects::SameSchemeOrUpgrade
-                          : Platform::HttpRedirects::Refused;
+    return asked && carriesNothing ? Platform::HttpRedirects::SameSchemeOrUpgrade
+                                   : Platform::HttpRedirects::Refused;
 }
 
 } // namespace
@@ -84,7 +84,7 @@ std::shared_ptr<Platform::HttpRequest> WebRequestBuilder::Build() {
         request->SetBody(uploadHandler->data, uploadHandler->contentType);
     for (const auto& [name, value] : requestHeaders)
         request->headers.Set(name, value);
-    request->redirects = RedirectsFor(*request);
+    request->redirects = RedirectsFor(*request, followRedirects);
     webRequest = request;
     return request;
 }

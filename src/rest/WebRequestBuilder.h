@@ -46,10 +46,17 @@ public:
     WebRequestBuilder& Data(std::string_view text, std::string_view mimeType = {});
     WebRequestBuilder& Handler(std::unique_ptr<Platform::ResponseReceiver> receiver);
     WebRequestBuilder& UploadHandler(std::optional<RawBody> body);
+    // Lets a media download by URL follow redirects that keep or raise its
+    // security; Build still refuses them for a request that carries anything.
+    WebRequestBuilder& FollowRedirects() {
+        followRedirects = true;
+        return *this;
+    }
 
     // Makes the request: a form POST for "POST", a body-less GET for any other
     // verb; the raw body, when set, replaces the form. Only a GET without body
-    // and Authorization header (a media download) may follow redirects.
+    // and Authorization header that asked for it (a media download) may follow
+    // redirects.
     std::shared_ptr<Platform::HttpRequest> Build();
     // Lets go of the built request.
     void Dispose() { webRequest.reset(); }
@@ -62,6 +69,7 @@ public:
     // Moved into the request by Build.
     std::unique_ptr<Platform::ResponseReceiver> downloadHandler;
     std::optional<RawBody> uploadHandler;
+    bool followRedirects{false};
 };
 
 } // namespace Vantor::Rest

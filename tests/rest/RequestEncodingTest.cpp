@@ -112,3 +112,32 @@ TEST(MultipartBody, OnePartWithASafeFileName) {
         EXPECT_EQ(text.substr(head.size() + content.size()), tail);
     }
 }
+
+TEST(WebRequestBuilder, OnlyADownloadThatAsksAndCarriesNothingMayFollowRedirects) {
+    using Platform::HttpRedirects;
+    struct Case {
+        const char* what;
+        Verbs verb;
+        bool asks;
+        bool bearer;
+        HttpRedirects expected;
+    };
+    const Case cases[] = {
+        {"a back-end GET without a bearer", Verbs::GET, false, false, HttpRedirects::Refused},
+        {"a back-end GET with a bearer", Verbs::GET, false, true, HttpRedirects::Refused},
+        {"a download", Verbs::GET, true, false, HttpRedirects::SameSchemeOrUpgrade},
+        {"a download that carries a bearer", Verbs::GET, true, true, HttpRedirects::Refused},
+        {"a form post that asks", Verbs::POST, true, false, HttpRedirects::Refused},
+    };
+    for (const auto& c : cases) {
+        WebRequestBuilder builder;
+        builder.Url("http://h/x").Verb(c.verb);
+        if (c.verb == Verbs::POST)
+            builder.FormData("password", "secret");
+        if (c.bearer)
+            builder.Header("Authorization", "Bearer t");
+        if (c.asks)
+            builder.FollowRedirects();
+        EXPECT_EQ(builder.Build()->redirects, c.expected) << c.what;
+    }
+}
