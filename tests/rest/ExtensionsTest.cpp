@@ -1,8 +1,8 @@
 #include "rest/Extensions.h"
 
-#include "ui/UiTestSupport.h"
 #include "platform/engine/AudioClip.h"
 #include "shell/messages/MessageType.h"
+#include "support/ToolkitRig.h"
 
 using Brindle::Framework::Data::ProductAsset;
 using Orvane::Framework::Extensions;
@@ -10,7 +10,7 @@ using Vantor::Framework::MessageType;
 
 namespace {
 
-class OrvaneExtensions : public UiTest::RuntimeFixture {};
+class OrvaneExtensions : public TestSupport::RigTest<TestSupport::ToolkitRig> {};
 
 ProductAsset Asset(int id, const char* title) {
     ProductAsset asset;

@@ -114,15 +114,15 @@ TEST_F(RestUtilTest, RunsCallsInOrderOneAtATimeStartingAtTheEndOfAFrame) {
 
     // Watch, frame by frame, which request runs: a new one may appear at most
     // once per frame, and only in the frame where the previous one completed.
-    std::vector<const Platform::HttpRequest*> started;
+    // Told apart by URL, not by address: a request may be allocated where the
+    // one before it was freed.
+    std::vector<std::string> started;
     std::vector<long> startFrames;
-    const Platform::HttpRequest* seen = nullptr;
     ASSERT_TRUE(rig.StepUntil([&] {
         const auto* now = Queue().CurrentRequest();
-        if (now && now != seen) {
-            started.push_back(now);
+        if (now && (started.empty() || now->url != started.back())) {
+            started.push_back(now->url);
             startFrames.push_back(rig.steppedFrames);
-            seen = now;
         }
         return a.done && b.done && c.done;
     }));

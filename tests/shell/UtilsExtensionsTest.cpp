@@ -1,14 +1,14 @@
 #include "shell/Extensions.h"
 
-#include "ui/UiTestSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Texture2D.h"
+#include "support/ToolkitRig.h"
 
 using Vantor::Utils::Extensions;
 
 namespace {
 
-class UtilsExtensions : public UiTest::RuntimeFixture {};
+class UtilsExtensions : public TestSupport::RigTest<TestSupport::ToolkitRig> {};
 
 TEST_F(UtilsExtensions, TextRoundTripsThroughUtf8Bytes) {
     const std::string greek = "Καλημέρα €";

@@ -2,8 +2,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "UiTestSupport.h"
 #include "platform/engine/Transform.h"
+#include "support/ToolkitRig.h"
 
 using Vantor::ARFX::AutoRotate;
 
@@ -25,7 +25,7 @@ struct SpinCase {
     glm::vec3 turnedTo; // where turnedLocal points in the world after a quarter turn
 };
 
-class AutoRotateSpins : public UiTest::RuntimeFixture,
+class AutoRotateSpins : public TestSupport::RigTest<TestSupport::ToolkitRig>,
                         public testing::WithParamInterface<SpinCase> {};
 
 const glm::quat kIdentity{1, 0, 0, 0};

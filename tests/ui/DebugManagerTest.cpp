@@ -1,17 +1,17 @@
 #include "ui/DebugManager.h"
 
-#include "UiTestSupport.h"
+#include "support/ToolkitRig.h"
 #include <filesystem>
 
 #include "platform/engine/ui/Canvas.h"
 #include "ui/TapEvents.h"
 
-using UiTest::Live;
+using TestSupport::Live;
 using Vantor::Utils::DebugManager;
 
 namespace {
 
-class DebugLog : public UiTest::RuntimeFixture {
+class DebugLog : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     DebugLog() {
         DebugManager::s_Instance.Reset();

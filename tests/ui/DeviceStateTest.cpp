@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "platform/device/SimulatedDevice.h"
 #include "platform/engine/SceneFieldWriter.h"
+#include "support/ToolkitRig.h"
 #include "ui/BatteryManager.h"
 #include "ui/InternetConnectionManager.h"
 
@@ -11,7 +11,7 @@ using VantorTech::Utils::InternetConnectionManager;
 
 namespace {
 
-class DeviceState : public UiTest::RuntimeFixture {
+class DeviceState : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     Platform::SimulatedDevice* Install() {
         auto simulated = std::make_unique<Platform::SimulatedDevice>();

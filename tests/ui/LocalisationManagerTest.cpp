@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <set>
 
-#include "UiTestSupport.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/TextCase.h"
+#include "support/ToolkitRig.h"
 #include "ui/LocalisationDictionary.h"
 #include "ui/LocalisationSimpleUI.h"
 #include "ui/LocalisationTextTag.h"
@@ -38,7 +38,7 @@ private:
     std::string m_Old;
 };
 
-class Localisation : public UiTest::RuntimeFixture {
+class Localisation : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     Localisation() {
         Reset();

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "platform/engine/SceneFieldWriter.h"
 #include "platform/engine/ui/Canvas.h"
+#include "support/ToolkitRig.h"
 
-using UiTest::Live;
+using TestSupport::Live;
 using Vantor::PopUpUI::PopUpMessage;
 using Vantor::PopUpUI::PopUpMessageManager;
 
@@ -17,7 +17,7 @@ namespace {
 
 // The pop-up window of the start-up scene, built in code on a 1080 x 1920
 // canvas with an event system, so buttons are pressed as a user presses them.
-class PopUps : public UiTest::RuntimeFixture {
+class PopUps : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     PopUps() {
         ResetStatics();

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "platform/engine/RectTransform.h"
+#include "support/ToolkitRig.h"
 #include "ui/LocalisationManager.h"
 #include "ui/PopUpMessageManager.h"
 #include "ui/PupUpWindowManager.h"
 
-using UiTest::Live;
+using TestSupport::Live;
 using Vantor::Localisation::LocalisationManager;
 using Vantor::PopUpUI::PopUpButtonInfo;
 using Vantor::PopUpUI::PopUpMessage;
@@ -20,7 +20,7 @@ using Vantor::PopUpUI::PupUpWindowManager;
 
 namespace {
 
-class PopUpWindowScene : public UiTest::RuntimeFixture {
+class PopUpWindowScene : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     PopUpWindowScene() {
         Reset();

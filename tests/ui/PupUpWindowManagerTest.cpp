@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/ui/Text.h"
+#include "support/ToolkitRig.h"
 
-using UiTest::Live;
+using TestSupport::Live;
 using Vantor::PopUpUI::PopUpButtonInfo;
 using Vantor::PopUpUI::PopUpWindowButton;
 using Vantor::PopUpUI::PupUpWindowManager;
 
 namespace {
 
-class ButtonWindow : public UiTest::RuntimeFixture {
+class ButtonWindow : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     ButtonWindow() {
         PupUpWindowManager::instace.Reset();

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "platform/engine/ui/Text.h"
+#include "support/ToolkitRig.h"
 
 using Vantor::Utils::ScrollContentHeight;
 
 namespace {
 
-class ScrollContentHeightHints : public UiTest::RuntimeFixture {
+class ScrollContentHeightHints : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     // The packaged fonts, so that texts wrap as they do in the app.
     ScrollContentHeightHints() {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "data/SavedData.h"
 #include "platform/device/SimulatedDevice.h"
 #include "platform/engine/RectTransform.h"
@@ -22,12 +21,13 @@
 #include "rest/RestManager.h"
 #include "shell/AppSettings.h"
 #include "shell/ShellTypes.h"
+#include "support/ToolkitRig.h"
 #include "ui/DebugManager.h"
 #include "ui/LocalisationManager.h"
 #include "ui/PopUpMessageManager.h"
 #include "ui/UITranslate.h"
 
-using UiTest::Live;
+using TestSupport::Live;
 using Vantor::Localisation::LocalisationManager;
 using Vantor::PopUpUI::PopUpMessage;
 using Vantor::PopUpUI::PopUpMessageManager;
@@ -45,7 +45,7 @@ std::string Lines(int n) {
     return text;
 }
 
-class StartUpScene : public UiTest::RuntimeFixture {
+class StartUpScene : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     StartUpScene() {
         Reset();

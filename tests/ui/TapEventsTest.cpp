@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/ToolkitRig.h"
 
 using Vantor::Utils::TapEvents;
 
@@ -15,7 +15,8 @@ struct TapCase {
     int doubles;
 };
 
-class TapDetection : public UiTest::RuntimeFixture, public testing::WithParamInterface<TapCase> {
+class TapDetection : public TestSupport::RigTest<TestSupport::ToolkitRig>,
+                     public testing::WithParamInterface<TapCase> {
 protected:
     TapDetection() {
         tap = object.AddComponent<TapEvents>();
