@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "UiRig.h"
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/RectMask2D.h"
 #include "platform/engine/ui/Text.h"
+#include "support/UiRig.h"
 
 using namespace Engine;
 using namespace Engine::UI;
-using UiTest::UiRig;
+using TestSupport::UiRig;
 
 namespace {
 

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "UiRig.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/ContentSizeFitter.h"
 #include "platform/engine/ui/LayoutElement.h"
 #include "platform/engine/ui/LayoutGroup.h"
 #include "platform/engine/ui/RectMask2D.h"
+#include "support/UiRig.h"
 
 using namespace Engine;
 using namespace Engine::UI;
-using UiTest::UiRig;
+using TestSupport::UiRig;
 
 namespace {
 

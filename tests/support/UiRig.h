@@ -1,7 +1,8 @@
 #pragma once
 
-// A headless runtime with one screen size, canvases built in code and a
-// pointer driven through Engine::Input the way the driver drives it.
+// The runtime rig with one screen size, the engine's UI types, canvases built
+// in code and a pointer driven through Engine::Input the way the driver drives
+// it.
 
 #include <memory>
 #include <string>
@@ -15,10 +16,11 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/ScreenSize.h"
 #include "platform/engine/ui/UITypes.h"
+#include "support/RuntimeRig.h"
 
-namespace UiTest {
+namespace TestSupport {
 
-class UiRig {
+class UiRig : public RuntimeRig {
 public:
     explicit UiRig(glm::vec2 screen = {1080, 1920}) {
         runtime.Services().Set(
@@ -103,8 +105,7 @@ public:
         runtime.Step();
     }
 
-    Engine::Runtime runtime;
     Engine::UI::EventSystem* eventSystem{nullptr};
 };
 
-} // namespace UiTest
+} // namespace TestSupport
