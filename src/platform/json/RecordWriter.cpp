@@ -1,19 +1,6 @@
 #include "platform/json/RecordWriter.h"
 
-#include <cmath>
-
 namespace Platform {
-
-namespace {
-
-nlohmann::ordered_json Number(double value) {
-    // JSON has no infinity or NaN; null keeps the output valid.
-    if (!std::isfinite(value))
-        return nullptr;
-    return value;
-}
-
-} // namespace
 
 void RecordWriter::Put(Engine::FieldName name, Json value) {
     if (m_Object && !name.name.empty()) {
@@ -27,47 +14,6 @@ template <class Fn> RecordWriter::Json RecordWriter::Nested(Fn&& visit) {
     RecordWriter inner;
     visit(inner);
     return std::move(inner.m_Result);
-}
-
-void RecordWriter::Visit(Engine::FieldName name, bool& value) {
-    Put(name, value);
-}
-void RecordWriter::Visit(Engine::FieldName name, std::int32_t& value) {
-    Put(name, value);
-}
-void RecordWriter::Visit(Engine::FieldName name, std::int64_t& value) {
-    Put(name, value);
-}
-void RecordWriter::Visit(Engine::FieldName name, float& value) {
-    Put(name, Number(value));
-}
-void RecordWriter::Visit(Engine::FieldName name, double& value) {
-    Put(name, Number(value));
-}
-void RecordWriter::Visit(Engine::FieldName name, std::string& value) {
-    Put(name, value);
-}
-
-void RecordWriter::Visit(Engine::FieldName name, glm::vec2& value) {
-    Put(name, Json{{"x", Number(value.x)}, {"y", Number(value.y)}});
-}
-
-void RecordWriter::Visit(Engine::FieldName name, glm::vec3& value) {
-    Put(name, Json{{"x", Number(value.x)}, {"y", Number(value.y)}, {"z", Number(value.z)}});
-}
-
-void RecordWriter::Visit(Engine::FieldName name, glm::vec4& value) {
-    Put(name, Json{{"x", Number(value.x)},
-                   {"y", Number(value.y)},
-                   {"z", Number(value.z)},
-                   {"w", Number(value.w)}});
-}
-
-void RecordWriter::Visit(Engine::FieldName name, glm::quat& value) {
-    Put(name, Json{{"x", Number(value.x)},
-                   {"y", Number(value.y)},
-                   {"z", Number(value.z)},
-                   {"w", Number(value.w)}});
 }
 
 void RecordWriter::Visit(Engine::FieldName name, Engine::EnumAccess& value) {
