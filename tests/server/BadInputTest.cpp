@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <chrono>
+
+#include "server/LoopbackSocket.h"
 
 namespace ServerTests {
 namespace {
@@ -14,61 +12,20 @@ namespace {
 using Brindle::Server::Store;
 using Json = TestBackEnd::Json;
 
-// The length of a complete answer at the start of `answer`, or 0 while it is incomplete.
-std::size_t CompleteAnswerLength(const std::string& answer) {
-    const auto headersEnd = answer.find("\r\n\r\n");
-    if (headersEnd == std::string::npos) {
-        return 0;
-    }
-    std::size_t length = 0;
-    const auto field = answer.find("Content-Length: ");
-    if (field != std::string::npos && field < headersEnd) {
-        length = std::stoul(answer.substr(field + 16));
-    }
-    const std::size_t total = headersEnd + 4 + length;
-    return answer.size() >= total ? total : 0;
-}
-
 // Sends raw bytes on a fresh connection. With `abandon`, closes it at once;
 // otherwise answers the server's reply once complete, or whatever came before
 // the server closed or two seconds passed.
 std::string RawExchange(int port, const std::string& bytes, bool abandon) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
+    LoopbackSocket socket(port);
+    if (!socket.Connected()) {
         return "connect failed";
     }
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            break; // the server may refuse before reading everything
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    std::string answer;
-    char buffer[4096];
-    pollfd poller{fd, POLLIN, 0};
-    while (!abandon && CompleteAnswerLength(answer) == 0 && ::poll(&poller, 1, 2000) > 0) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            break;
-        }
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return answer;
+    socket.Send(bytes); // the server may refuse before reading everything
+    return abandon ? std::string() : socket.ReadAnswer(std::chrono::seconds(2));
 }
 
 int StatusOf(const std::string& answer) {
-    if (answer.rfind("HTTP/1.1 ", 0) != 0 || answer.size() < 12) {
-        return 0;
-    }
-    return std::stoi(answer.substr(9, 3));
+    return LoopbackSocket::StatusOf(answer);
 }
 
 class BadInputTest : public ::testing::Test {
@@ -204,54 +161,25 @@ TEST_F(BadInputTest, ControlCharactersAndBrokenUtf8AreRefusedInNames) {
 
 TEST_F(BadInputTest, SilentClientIsDroppedAndOthersAreServed) {
     // A client that opens a connection and sends half a request ties up no answer for others.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(backEnd.port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const std::string half = "POST /oauth/v2/token HTTP/1.1\r\nHost: x\r\n";
-    ASSERT_GT(::send(fd, half.data(), half.size(), MSG_NOSIGNAL), 0);
+    LoopbackSocket client(backEnd.port);
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Send("POST /oauth/v2/token HTTP/1.1\r\nHost: x\r\n"));
     ExpectServing();
-    ::close(fd);
 }
 
-// One kept-alive client connection that sends a request and reads its answer.
+// One kept-alive connection; each exchange answers the reply, or what came of
+// it within two seconds.
 class RawConnection {
 public:
-    explicit RawConnection(int port) : m_Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_Connected =
-            ::connect(m_Fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawConnection() { ::close(m_Fd); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
+    explicit RawConnection(int port) : m_Socket(port) {}
 
-    // The answer, or what came of it within two seconds.
     std::string Exchange(const std::string& request) {
-        if (!m_Connected || ::send(m_Fd, request.data(), request.size(), MSG_NOSIGNAL) < 0) {
-            return {};
-        }
-        std::string answer;
-        char buffer[4096];
-        pollfd poller{m_Fd, POLLIN, 0};
-        while (CompleteAnswerLength(answer) == 0 && ::poll(&poller, 1, 2000) > 0) {
-            const ssize_t n = ::recv(m_Fd, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                break;
-            }
-            answer.append(buffer, static_cast<std::size_t>(n));
-        }
-        return answer;
+        return m_Socket.Send(request) ? m_Socket.ReadAnswer(std::chrono::seconds(2))
+                                      : std::string();
     }
 
 private:
-    int m_Fd;
-    bool m_Connected{false};
+    LoopbackSocket m_Socket;
 };
 
 TEST_F(BadInputTest, RefusalBeforeTheBodyLeavesTheConnectionUsable) {
