@@ -400,8 +400,14 @@ void CurlHttpClient::OnNetworkDone(Transfer& transfer, int code) {
         curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &pointed);
     const std::optional<std::string> location =
         pointed ? std::optional<std::string>(pointed) : std::nullopt;
-    if (location && FollowRedirect(transfer, *location))
-        return;
+    std::optional<std::string> refusal;
+    if (location) {
+        refusal = RedirectRefusal(transfer, *location);
+        if (!refusal) {
+            FollowRedirect(transfer, *location);
+            return;
+        }
+    }
     req.m_Status = status;
     req.m_ResponseHeaders = std::move(transfer.responseHeaders);
     req.m_Uploaded = req.m_UploadTotal;
@@ -412,8 +418,10 @@ void CurlHttpClient::OnNetworkDone(Transfer& transfer, int code) {
         Finish(transfer, HttpResult::HttpError, std::move(error));
         return;
     }
-    if (location) {
-        Finish(transfer, HttpResult::HttpError, RedirectError(transfer, status, *location));
+    if (refusal) {
+        Finish(transfer, HttpResult::HttpError,
+               "HTTP " + std::to_string(status) + " redirect to " + ShownUrl(*location) + " " +
+                   *refusal);
         return;
     }
     if (status >= 200 && status < 300 && req.Receiver().NeedsDecode()) {
@@ -424,26 +432,21 @@ void CurlHttpClient::OnNetworkDone(Transfer& transfer, int code) {
     Finish(transfer, HttpResult::Success, {});
 }
 
-std::string CurlHttpClient::RedirectError(const Transfer& transfer, long status,
-                                          std::string_view target) const {
-    std::string why = "not followed";
-    if (transfer.request->redirects != HttpRedirects::Refused) {
-        char* from = nullptr;
-        curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &from);
-        why = !RedirectAllowed(from ? from : "", target) ? "refused: not the same scheme or https"
-                                                         : "not followed: too many redirects";
-    }
-    return "HTTP " + std::to_string(status) + " redirect to " + ShownUrl(target) + " " + why;
-}
-
-bool CurlHttpClient::FollowRedirect(Transfer& transfer, const std::string& target) {
-    HttpRequest& req = *transfer.request;
+std::optional<std::string> CurlHttpClient::RedirectRefusal(const Transfer& transfer,
+                                                           std::string_view target) const {
+    if (transfer.request->redirects != HttpRedirects::SameSchemeOrUpgrade)
+        return "not followed";
     char* from = nullptr;
     curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &from);
-    if (req.redirects != HttpRedirects::SameSchemeOrUpgrade ||
-        transfer.redirectsFollowed >= m_Options.maxRedirects ||
-        !RedirectAllowed(from ? from : "", target))
-        return false;
+    if (!RedirectAllowed(from ? from : "", target))
+        return "refused: not the same scheme or https";
+    if (transfer.redirectsFollowed >= m_Options.maxRedirects)
+        return "not followed: too many redirects";
+    return std::nullopt;
+}
+
+void CurlHttpClient::FollowRedirect(Transfer& transfer, const std::string& target) {
+    HttpRequest& req = *transfer.request;
     ++transfer.redirectsFollowed;
     transfer.responseHeaders.Clear();
     transfer.reason.clear();
@@ -461,7 +464,6 @@ bool CurlHttpClient::FollowRedirect(Transfer& transfer, const std::string& targe
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
     if (!transfer.headers || curl_multi_add_handle(Multi(m_Multi), easy) != CURLM_OK)
         Finish(transfer, HttpResult::ConnectionError, "redirect could not be followed");
-    return true;
 }
 
 void CurlHttpClient::CollectDecodes() {

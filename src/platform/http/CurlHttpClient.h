@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,12 @@ private:
     // curl's work so far: sends, receives, and hands finished bodies on.
     void PumpNetwork();
     void OnNetworkDone(Transfer& transfer, int code);
-    // Sends the transfer on to target when its request's policy allows the
-    // hop (true: handled); false leaves the 3xx answer as the request's end.
-    bool FollowRedirect(Transfer& transfer, const std::string& target);
-    std::string RedirectError(const Transfer& transfer, long status, std::string_view target) const;
+    // Why the transfer may not follow its 3xx answer to target (its request's
+    // policy, the schemes, the hop count); none when it may.
+    std::optional<std::string> RedirectRefusal(const Transfer& transfer,
+                                               std::string_view target) const;
+    // Sends the transfer on to target as a plain GET without credentials.
+    void FollowRedirect(Transfer& transfer, const std::string& target);
     void Finish(Transfer& transfer, HttpResult result, std::string error);
     void CollectDecodes();
     void UpdateProgress(Transfer& transfer);
