@@ -1,6 +1,6 @@
 #include "server/ServerProcess.h"
 #include "server/TestBackEnd.h"
-#include "server/TestCertificate.h"
+#include "support/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@ namespace ServerTests {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using TestSupport::WriteSelfSignedCertificate;
 
 Json ReadJson(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -1,5 +1,5 @@
 #include "server/TestBackEnd.h"
-#include "server/TestCertificate.h"
+#include "support/TestCertificate.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -11,6 +11,8 @@
 
 namespace ServerTests {
 namespace {
+
+using TestSupport::WriteSelfSignedCertificate;
 
 std::filesystem::path CertificateDir() {
     const auto dir = std::filesystem::temp_directory_path() /

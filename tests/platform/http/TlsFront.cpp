@@ -1,73 +1,30 @@
 #include "TlsFront.h"
 
-#include <cstdio>
-#include <random>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
+
+#include "support/TestCertificate.h"
 
 namespace TestSupport {
 
 struct TlsFront::Tls {
-    EVP_PKEY* key = nullptr;
-    X509* certificate = nullptr;
     SSL_CTX* context = nullptr;
 
-    ~Tls() {
-        SSL_CTX_free(context);
-        X509_free(certificate);
-        EVP_PKEY_free(key);
-    }
+    ~Tls() { SSL_CTX_free(context); }
 
-    bool AddExtension(int nid, const char* value) {
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, certificate, certificate, nullptr, nullptr, 0);
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-        const bool ok = extension && X509_add_ext(certificate, extension, -1) == 1;
-        X509_EXTENSION_free(extension);
-        return ok;
-    }
-
-    // A self-signed certificate for 127.0.0.1 that is its own authority.
-    bool Make() {
-        key = EVP_EC_gen("P-256");
-        certificate = X509_new();
-        if (!key || !certificate)
-            return false;
-        X509_set_version(certificate, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-        X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
-        X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
-        X509_set_pubkey(certificate, key);
-        X509_NAME* name = X509_get_subject_name(certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-        X509_set_issuer_name(certificate, name);
-        if (!AddExtension(NID_basic_constraints, "critical,CA:TRUE") ||
-            !AddExtension(NID_subject_key_identifier, "hash") ||
-            !AddExtension(NID_subject_alt_name, "IP:127.0.0.1") ||
-            X509_sign(certificate, key, EVP_sha256()) == 0)
+    // A server context on a certificate for 127.0.0.1 made now.
+    bool Make(const std::filesystem::path& certFile, const std::filesystem::path& keyFile) {
+        if (!WriteSelfSignedCertificate(certFile, keyFile))
             return false;
         context = SSL_CTX_new(TLS_server_method());
-        return context && SSL_CTX_use_certificate(context, certificate) == 1 &&
-               SSL_CTX_use_PrivateKey(context, key) == 1;
-    }
-
-    bool WritePem(const std::filesystem::path& path) const {
-        std::FILE* file = std::fopen(path.c_str(), "w");
-        if (!file)
-            return false;
-        const bool ok = PEM_write_X509(file, certificate) == 1;
-        return std::fclose(file) == 0 && ok;
+        return context &&
+               SSL_CTX_use_certificate_file(context, certFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
+               SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) == 1;
     }
 };
 
@@ -99,10 +56,10 @@ bool SendAll(int socket, const char* data, std::size_t size) {
 
 } // namespace
 
-TlsFront::TlsFront(int backEndPort) : m_Tls(std::make_unique<Tls>()), m_BackEndPort(backEndPort) {
-    m_CaFile = std::filesystem::temp_directory_path() /
-               ("brindle-tls-" + std::to_string(std::random_device{}()) + ".pem");
-    if (!m_Tls->Make() || !m_Tls->WritePem(m_CaFile) || ::pipe(m_StopPipe) != 0)
+TlsFront::TlsFront(int backEndPort)
+    : m_Tls(std::make_unique<Tls>()), m_BackEndPort(backEndPort),
+      m_CaFile(m_Folder.Path() / "cert.pem") {
+    if (!m_Tls->Make(m_CaFile, m_Folder.Path() / "key.pem") || ::pipe(m_StopPipe) != 0)
         return;
     m_Listen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -127,8 +84,6 @@ TlsFront::~TlsFront() {
     for (int fd : {m_Listen, m_StopPipe[0], m_StopPipe[1]})
         if (fd >= 0)
             ::close(fd);
-    std::error_code ignored;
-    std::filesystem::remove(m_CaFile, ignored);
 }
 
 std::string TlsFront::Url(const std::string& target) const {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScratchFolder.h"
+
 namespace TestSupport {
 
 // An HTTPS front on 127.0.0.1 for a plain loopback server: it ends TLS with a
@@ -30,12 +32,13 @@ private:
     void AcceptLoop();
     void Relay(int client);
 
+    ScratchFolder m_Folder{"brindle-tls"};
     std::unique_ptr<Tls> m_Tls;
     int m_BackEndPort;
     int m_Listen = -1;
     int m_Port = 0;
     int m_StopPipe[2] = {-1, -1};
-    std::filesystem::path m_CaFile;
+    const std::filesystem::path m_CaFile;
     std::mutex m_Mutex;
     std::vector<std::thread> m_Relays;
     std::thread m_Acceptor;

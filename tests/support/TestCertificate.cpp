@@ -1,4 +1,4 @@
-#include "server/TestCertificate.h"
+#include "support/TestCertificate.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -7,7 +7,20 @@
 #include <cstdio>
 #include <memory>
 
-namespace ServerTests {
+namespace TestSupport {
+
+namespace {
+
+bool AddExtension(X509* cert, int nid, const char* value) {
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    std::unique_ptr<X509_EXTENSION, decltype(&X509_EXTENSION_free)> extension(
+        X509V3_EXT_conf_nid(nullptr, &context, nid, value), X509_EXTENSION_free);
+    return extension && X509_add_ext(cert, extension.get(), -1) == 1;
+}
+
+} // namespace
 
 bool WriteSelfSignedCertificate(const std::filesystem::path& certFile,
                                 const std::filesystem::path& keyFile) {
@@ -25,12 +38,9 @@ bool WriteSelfSignedCertificate(const std::filesystem::path& certFile,
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
-    X509V3_CTX context;
-    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
-    std::unique_ptr<X509_EXTENSION, decltype(&X509_EXTENSION_free)> san(
-        X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1"),
-        X509_EXTENSION_free);
-    if (!san || X509_add_ext(cert.get(), san.get(), -1) != 1 ||
+    if (!AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
+        !AddExtension(cert.get(), NID_subject_key_identifier, "hash") ||
+        !AddExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1") ||
         X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
         return false;
     }
@@ -43,4 +53,4 @@ bool WriteSelfSignedCertificate(const std::filesystem::path& certFile,
                1;
 }
 
-} // namespace ServerTests
+} // namespace TestSupport
