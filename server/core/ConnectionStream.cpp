@@ -94,25 +94,27 @@ ConnectionStream::Wait ConnectionStream::WaitFor(short events, Clock::time_point
     }
 }
 
-ConnectionStream::Transfer ConnectionStream::Receive(char* ptr, std::size_t size) {
-    if (m_Ssl != nullptr) {
-        const int n = SSL_read(m_Ssl, ptr, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
-        if (n > 0) {
-            return {n, 0};
-        }
-        const int error = SSL_get_error(m_Ssl, n);
-        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-            return {-1, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT)};
-        }
-        return {error == SSL_ERROR_ZERO_RETURN ? 0 : -1, 0};
+ConnectionStream::Transfer ConnectionStream::SslOutcome(int n, bool reading) const {
+    if (n > 0) {
+        return {n, 0};
     }
+    const int error = SSL_get_error(m_Ssl, n);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+        return {-1, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT)};
+    }
+    // A clean close ends a read; a write to a closed peer is an error.
+    return {reading && error == SSL_ERROR_ZERO_RETURN ? 0 : -1, 0};
+}
+
+template <class Call>
+ConnectionStream::Transfer ConnectionStream::SocketOutcome(Call call, short wouldBlock) {
     for (;;) {
-        const ssize_t n = ::recv(m_Socket, ptr, size, 0);
+        const ssize_t n = call();
         if (n >= 0) {
             return {n, 0};
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return {-1, POLLIN};
+            return {-1, wouldBlock};
         }
         if (errno != EINTR) {
             return {-1, 0};
@@ -120,30 +122,20 @@ ConnectionStream::Transfer ConnectionStream::Receive(char* ptr, std::size_t size
     }
 }
 
-ConnectionStream::Transfer ConnectionStream::Send(const char* ptr, std::size_t size) {
+ConnectionStream::Transfer ConnectionStream::Receive(char* ptr, std::size_t size) {
+    const int chunk = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
     if (m_Ssl != nullptr) {
-        const int n = SSL_write(m_Ssl, ptr, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
-        if (n > 0) {
-            return {n, 0};
-        }
-        const int error = SSL_get_error(m_Ssl, n);
-        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-            return {-1, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT)};
-        }
-        return {-1, 0};
+        return SslOutcome(SSL_read(m_Ssl, ptr, chunk), true);
     }
-    for (;;) {
-        const ssize_t n = ::send(m_Socket, ptr, size, MSG_NOSIGNAL);
-        if (n >= 0) {
-            return {n, 0};
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return {-1, POLLOUT};
-        }
-        if (errno != EINTR) {
-            return {-1, 0};
-        }
+    return SocketOutcome([&] { return ::recv(m_Socket, ptr, size, 0); }, POLLIN);
+}
+
+ConnectionStream::Transfer ConnectionStream::Send(const char* ptr, std::size_t size) {
+    const int chunk = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
+    if (m_Ssl != nullptr) {
+        return SslOutcome(SSL_write(m_Ssl, ptr, chunk), false);
     }
+    return SocketOutcome([&] { return ::send(m_Socket, ptr, size, MSG_NOSIGNAL); }, POLLOUT);
 }
 
 bool ConnectionStream::HasBuffered() const {

@@ -58,6 +58,10 @@ private:
     };
 
     Wait WaitFor(short events, Clock::time_point until) const;
+    // What one TLS read or write that returned n means.
+    Transfer SslOutcome(int n, bool reading) const;
+    // Runs one socket call, again while it is interrupted.
+    template <class Call> static Transfer SocketOutcome(Call call, short wouldBlock);
     Transfer Receive(char* ptr, std::size_t size);
     Transfer Send(const char* ptr, std::size_t size);
     bool HasBuffered() const;
