@@ -1,11 +1,9 @@
 #include "core/AppSettingsWriter.h"
 
+#include "core/PrivateFile.h"
 #include "core/Secrets.h"
 
 #include <nlohmann/json.hpp>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,18 +21,6 @@ Json ReadTemplate(const std::filesystem::path& file) {
     }
     Json data = Json::parse(in, nullptr, false);
     return data.is_object() ? data : Json::object();
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -59,14 +45,11 @@ bool AppSettingsWriter::Write(const std::filesystem::path& file,
         std::filesystem::create_directories(file.parent_path(), ec);
     }
     const std::filesystem::path temporary = file.string() + ".tmp-" + Secrets::RandomHex(4);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot create " + temporary.string();
+    if (auto created = PrivateFile::Create(temporary, text); !created) {
+        error = created.ErrorText();
         return false;
     }
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || std::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
         std::filesystem::remove(temporary, ec);
         error = "cannot write " + file.string();
         return false;

@@ -35,7 +35,8 @@ Engine::ErrorOr<void> PrivateFile::Create(const std::filesystem::path& file,
     if (fd < 0) {
         return Engine::Error("cannot create " + file.string());
     }
-    const bool written = WriteAll(fd, text);
+    // On the disk before the caller renames it into place.
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written) {
         std::error_code ec;
