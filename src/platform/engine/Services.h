@@ -27,6 +27,13 @@ public:
         Replace(std::type_index(typeid(T)), std::move(entry), raw ? AsPoller(raw) : nullptr);
         return raw;
     }
+    // The service registered under T, made with its default constructor on
+    // first use: for the engine's own per-runtime tables.
+    template <class T> T& GetOrAdd() {
+        if (T* found = Get<T>())
+            return *found;
+        return *Set(std::make_unique<T>());
+    }
     template <class T> void Remove() { Replace(std::type_index(typeid(T)), Entry{}, nullptr); }
 
     // Called with (added, removed) poller when a service that is also a

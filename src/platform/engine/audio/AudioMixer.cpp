@@ -8,9 +8,7 @@
 namespace Engine {
 
 AudioMixer& AudioMixer::Of(Runtime& runtime) {
-    if (auto* mixer = runtime.Services().Get<AudioMixer>())
-        return *mixer;
-    return *runtime.Services().Set<AudioMixer>(std::make_unique<AudioMixer>());
+    return runtime.Services().GetOrAdd<AudioMixer>();
 }
 
 void AudioMixer::SetMasterVolume(float volume) {

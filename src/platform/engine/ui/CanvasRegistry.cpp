@@ -28,9 +28,7 @@ std::vector<Canvas*> CanvasRegistry::Canvases() const {
 }
 
 CanvasRegistry& CanvasRegistry::Of(Runtime& runtime) {
-    if (auto* registry = runtime.Services().Get<CanvasRegistry>())
-        return *registry;
-    return *runtime.Services().Set(std::make_unique<CanvasRegistry>());
+    return runtime.Services().GetOrAdd<CanvasRegistry>();
 }
 
 } // namespace Engine::UI

@@ -35,9 +35,7 @@ const UCaseMap* CaseMaps::For(std::string_view culture) {
 }
 
 CaseMaps& CaseMaps::Of(Runtime& runtime) {
-    if (CaseMaps* maps = runtime.Services().Get<CaseMaps>())
-        return *maps;
-    return *runtime.Services().Set(std::make_unique<CaseMaps>());
+    return runtime.Services().GetOrAdd<CaseMaps>();
 }
 
 } // namespace Engine::UI

@@ -19,9 +19,7 @@ SceneActions::Result SceneActions::Call(Component& target, std::string_view meth
 }
 
 SceneActions& SceneActions::Of(Runtime& runtime) {
-    if (auto* actions = runtime.Services().Get<SceneActions>())
-        return *actions;
-    return *runtime.Services().Set(std::make_unique<SceneActions>());
+    return runtime.Services().GetOrAdd<SceneActions>();
 }
 
 } // namespace Engine::UI
