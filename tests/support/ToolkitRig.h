@@ -3,6 +3,8 @@
 // A runtime set up for the UI toolkit: engine UI and toolkit types, a message
 // bus, and resources from a scratch folder of the test's own (or the app's
 // real resources and scenes). The screen and event system come on request.
+// The toolkit's statics (pop-up queue and presenter, button window, debug
+// log, dictionary) are put back as a fresh run has them, before and after.
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,10 @@
 #include "platform/prefs/MemoryPreferences.h"
 #include "support/RuntimeRig.h"
 #include "support/ScratchFolder.h"
+#include "ui/DebugManager.h"
+#include "ui/LocalisationManager.h"
+#include "ui/PopUpMessageManager.h"
+#include "ui/PupUpWindowManager.h"
 #include "ui/UiTypes.h"
 
 namespace TestSupport {
@@ -26,6 +32,7 @@ public:
     enum class Content { Scratch, App };
 
     explicit ToolkitRig(Content content = Content::Scratch) {
+        ResetToolkitStatics();
         if (content == Content::Scratch) {
             scratch.emplace("brindle-ui");
             resources = scratch->Path();
@@ -38,6 +45,19 @@ public:
         Engine::UI::RegisterUITypes(runtime.Types());
         Vantor::Utils::UiTypes::Register(runtime);
         bus = runtime.Services().Set(std::make_unique<Platform::MessageBus>());
+    }
+
+    ~ToolkitRig() { ResetToolkitStatics(); }
+
+    static void ResetToolkitStatics() {
+        Vantor::PopUpUI::PopUpMessageManager::messagesQueue.clear();
+        Vantor::PopUpUI::PopUpMessageManager::currentMessage.reset();
+        Vantor::PopUpUI::PopUpMessageManager::instance.Reset();
+        Vantor::PopUpUI::PupUpWindowManager::instace.Reset();
+        Vantor::Utils::DebugManager::s_Instance.Reset();
+        Vantor::Localisation::LocalisationManager::dictionary.clear();
+        Vantor::Localisation::LocalisationManager::CurrectLanguageCulture.reset();
+        Vantor::Localisation::LocalisationManager::onLanguageChange.Clear();
     }
 
     // Writes a resource into the scratch folder.

@@ -13,11 +13,7 @@ namespace {
 
 class DebugLog : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
-    DebugLog() {
-        DebugManager::s_Instance.Reset();
-        UseScreen();
-    }
-    ~DebugLog() override { DebugManager::s_Instance.Reset(); }
+    DebugLog() { UseScreen(); }
 
     // An overlay with a 500 x 500 scroll view over a 500 x 3000 log.
     DebugManager& MakeOverlay(const std::string& name) {

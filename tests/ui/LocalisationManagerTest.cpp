@@ -41,16 +41,8 @@ private:
 class Localisation : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     Localisation() {
-        Reset();
         WriteResource("loc/en-GB.json", R"({"HELLO": "Hello", "BYE": "Goodbye", "Mixed": "x"})");
         WriteResource("loc/el-GR.json", R"({"HELLO": "Γεια σας", "ΚΑΛΗΜΕΡΑ": "Καλημέρα"})");
-    }
-    ~Localisation() override { Reset(); }
-
-    static void Reset() {
-        LocalisationManager::dictionary.clear();
-        LocalisationManager::CurrectLanguageCulture.reset();
-        LocalisationManager::onLanguageChange.Clear();
     }
 
     Engine::UI::Text& Label(const std::string& name, const std::string& text) {

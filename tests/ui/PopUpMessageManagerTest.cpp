@@ -19,17 +19,7 @@ namespace {
 // canvas with an event system, so buttons are pressed as a user presses them.
 class PopUps : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
-    PopUps() {
-        ResetStatics();
-        UseScreen();
-    }
-    ~PopUps() override { ResetStatics(); }
-
-    static void ResetStatics() {
-        PopUpMessageManager::messagesQueue.clear();
-        PopUpMessageManager::currentMessage.reset();
-        PopUpMessageManager::instance.Reset();
-    }
+    PopUps() { UseScreen(); }
 
     Engine::UI::Button* MakeButton(Engine::GameObject& parent, const std::string& name, float x) {
         auto& object = Box(parent, name, x, 1400, 400, 150);

@@ -23,7 +23,6 @@ namespace {
 class PopUpWindowScene : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
     PopUpWindowScene() {
-        Reset();
         UseScreen();
         runtime.GetResources().SetRoot(std::filesystem::path(BRINDLE_SOURCE_DIR) / "resources");
         EXPECT_TRUE(LocalisationManager::LoadDicionary("localisation/", "en-GB"));
@@ -34,17 +33,6 @@ protected:
         std::string error;
         EXPECT_TRUE(runtime.LoadSceneNow("PopUpWindow", &error)) << error;
         runtime.StepFrames(2);
-    }
-    ~PopUpWindowScene() override { Reset(); }
-
-    static void Reset() {
-        PopUpMessageManager::messagesQueue.clear();
-        PopUpMessageManager::currentMessage.reset();
-        PopUpMessageManager::instance.Reset();
-        PupUpWindowManager::instace.Reset();
-        LocalisationManager::dictionary.clear();
-        LocalisationManager::CurrectLanguageCulture.reset();
-        LocalisationManager::onLanguageChange.Clear();
     }
 
     PopUpMessageManager& Manager() { return Live(PopUpMessageManager::instance); }

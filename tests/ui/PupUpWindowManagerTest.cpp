@@ -17,11 +17,7 @@ namespace {
 
 class ButtonWindow : public TestSupport::RigTest<TestSupport::ToolkitRig> {
 protected:
-    ButtonWindow() {
-        PupUpWindowManager::instace.Reset();
-        manager = &MakeManager("ButtonWindow");
-    }
-    ~ButtonWindow() override { PupUpWindowManager::instace.Reset(); }
+    ButtonWindow() { manager = &MakeManager("ButtonWindow"); }
 
     PupUpWindowManager& MakeManager(const std::string& name) {
         auto& root = Create(name);

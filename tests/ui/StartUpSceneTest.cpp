@@ -17,7 +17,6 @@
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/prefs/MemoryCredentialStore.h"
-#include "platform/prefs/MemoryPreferences.h"
 #include "rest/RestManager.h"
 #include "shell/AppSettings.h"
 #include "shell/ShellTypes.h"
@@ -35,8 +34,6 @@ using Vantor::Utils::DebugManager;
 
 namespace {
 
-const std::filesystem::path kSource = BRINDLE_SOURCE_DIR;
-
 // Roughly n lines of body text in the window.
 std::string Lines(int n) {
     std::string text;
@@ -45,18 +42,12 @@ std::string Lines(int n) {
     return text;
 }
 
-class StartUpScene : public TestSupport::RigTest<TestSupport::ToolkitRig> {
+class StartUpScene : public testing::Test, public TestSupport::ToolkitRig {
 protected:
-    StartUpScene() {
-        Reset();
-        // As the app sets itself up: folders, services, types, settings.
-        runtime.GetTime().SetFixedDelta(1.0f / 60.0f);
-        runtime.SetSceneDirectory(kSource / "scenes");
-        runtime.GetResources().SetRoot(kSource / "resources");
-        runtime.GetAssets().SetRoot(kSource / "resources");
+    // As the app sets itself up: the app's folders, services, types, settings.
+    StartUpScene() : ToolkitRig(Content::App) {
         runtime.Services().Set(std::make_unique<Engine::UI::ScreenSize>());
-        runtime.Services().Set<Platform::Preferences>(
-            std::make_unique<Platform::MemoryPreferences>());
+        UsePreferences();
         runtime.Services().Set<Platform::CredentialStore>(
             std::make_unique<Platform::MemoryCredentialStore>());
         runtime.Services().Set<Platform::Device>(std::make_unique<Platform::SimulatedDevice>());
@@ -70,17 +61,6 @@ protected:
             << error;
         EXPECT_TRUE(runtime.LoadSceneNow("Start-up", &error)) << error;
         runtime.StepFrames(2);
-    }
-    ~StartUpScene() override { Reset(); }
-
-    static void Reset() {
-        PopUpMessageManager::messagesQueue.clear();
-        PopUpMessageManager::currentMessage.reset();
-        PopUpMessageManager::instance.Reset();
-        DebugManager::s_Instance.Reset();
-        LocalisationManager::dictionary.clear();
-        LocalisationManager::CurrectLanguageCulture.reset();
-        LocalisationManager::onLanguageChange.Clear();
     }
 
     PopUpMessageManager& Manager() { return Live(PopUpMessageManager::instance); }
