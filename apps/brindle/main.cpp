@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 #include "data/SavedData.h"
+#include "menu/MenuTypes.h"
 #include "platform/bus/MessageBus.h"
+#include "platform/credentials/MemoryCredentialStore.h"
 #include "platform/device/SimulatedDevice.h"
 #include "platform/driver/ScriptRunner.h"
 #include "platform/engine/Log.h"
@@ -28,7 +30,6 @@
 #include "platform/engine/theme/ThemeTypes.h"
 #include "platform/engine/ui/UITypes.h"
 #include "platform/prefs/FilePreferences.h"
-#include "platform/prefs/MemoryCredentialStore.h"
 #include "platform/sdl/SdlApp.h"
 #include "rest/RestManager.h"
 #include "shell/AppSettings.h"
@@ -43,6 +44,7 @@ using Brindle::Framework::LaunchOptions;
 
 constexpr const char* kStartScene = "Start-up";
 constexpr const char* kSettingsAsset = "settings/AppSettings.json";
+constexpr const char* kAutomatedLoginAsset = "settings/AutomatedLogin.json";
 constexpr const char* kPreferencesFile = "preferences.json";
 constexpr int kSetUpFailed = 2;
 
@@ -123,6 +125,7 @@ void RegisterTypes(Engine::Runtime& runtime) {
     Vantor::Utils::UiTypes::Register(runtime);
     Orvane::Framework::Managers::RestManager::Register(runtime.Types());
     Brindle::Framework::Data::SavedData::RegisterStatics(runtime.Types());
+    Brindle::Framework::UI::MenuTypes::Register(runtime);
 }
 
 // The settings asset is read before any scene so a broken file is reported
@@ -130,6 +133,8 @@ void RegisterTypes(Engine::Runtime& runtime) {
 bool LoadSettings(Engine::Runtime& runtime, const LaunchOptions& options) {
     if (!options.settingsFile.empty())
         runtime.GetAssets().Remap(kSettingsAsset, options.settingsFile);
+    if (!options.automatedLoginFile.empty())
+        runtime.GetAssets().Remap(kAutomatedLoginAsset, options.automatedLoginFile);
     std::string error;
     if (!runtime.GetAssets().Load<Vantor::Settings::AppSettings>(kSettingsAsset, &error)) {
         runtime.GetLog().Error("Cannot read the settings: " + error);

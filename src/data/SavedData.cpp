@@ -2,6 +2,10 @@
 
 #include "platform/engine/TypeRegistry.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -46,24 +50,34 @@ void SavedData::PopulateProductImages(std::function<void()> onCompletion) {
             onCompletion();
         return;
     }
+    std::vector<std::pair<std::string, std::string>> missing;
     for (const auto& [key, picture] : ProductImages) {
         if (picture)
             continue;
         const auto marker = ProductMarkers.find(key);
-        const std::string url = marker == ProductMarkers.end() ? std::string() : marker->second;
+        missing.emplace_back(key, marker == ProductMarkers.end() ? std::string() : marker->second);
+    }
+    // Every request of this call settles once, with a picture or a failure, and
+    // the last one to settle answers: a marker that cannot be fetched leaves
+    // its entry empty (fetched again next time) instead of holding the caller
+    // forever.
+    auto pending = std::make_shared<std::size_t>(missing.size());
+    auto settle = [pending, onCompletion] {
+        if (--*pending == 0 && onCompletion)
+            onCompletion();
+    };
+    for (auto& [key, url] : missing) {
         RestManager::GetImage(
             url,
-            [key, onCompletion](TexturePtr texture) {
-                auto entry = ProductImages.find(key);
-                if (entry == ProductImages.end())
-                    return;
-                entry->second = std::move(texture);
-                // Only the arrival that completes the set answers, so the
-                // completion runs once however the pictures are ordered.
-                if (entry->second && CheckProductImages() && onCompletion)
-                    onCompletion();
+            [key, settle](TexturePtr texture) {
+                if (auto entry = ProductImages.find(key); entry != ProductImages.end())
+                    entry->second = std::move(texture);
+                settle();
             },
-            LogFailure);
+            [settle](const RestManager::RestCallError& error) {
+                LogFailure(error);
+                settle();
+            });
     }
 }
 

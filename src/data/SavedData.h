@@ -54,8 +54,9 @@ public:
     // True when every registered marker picture has arrived (also when none is).
     static bool CheckProductImages();
     // Downloads every missing marker picture; onCompletion runs once, when the
-    // last one has arrived (at once when none is missing). A failed download is
-    // logged and leaves its entry empty, so the completion then never runs.
+    // last request has settled (at once when none is missing). A failed
+    // download is logged and leaves its entry empty; it still counts as
+    // settled, so one missing picture cannot hold the sign-in forever.
     static void PopulateProductImages(std::function<void()> onCompletion);
     // Downloads a shop's picture once; no completion notice.
     static void AddShopImage(int shopId, const std::string& imageUrl);

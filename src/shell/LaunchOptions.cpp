@@ -59,6 +59,8 @@ LaunchOptions::ParseResult LaunchOptions::Parse(std::span<const char* const> arg
         bool ok = true;
         if (name == "--settings")
             ok = value(options.settingsFile);
+        else if (name == "--automated-login")
+            ok = value(options.automatedLoginFile);
         else if (name == "--data-dir")
             ok = value(options.dataDir);
         else if (name == "--content")
@@ -93,6 +95,7 @@ LaunchOptions::ParseResult LaunchOptions::Parse(std::span<const char* const> arg
 std::string LaunchOptions::Usage() {
     return "usage: brindle [options]\n"
            "  --settings FILE   settings asset (default resources/settings/AppSettings.json)\n"
+           "  --automated-login FILE  automatic sign-in asset (default inactive)\n"
            "  --data-dir DIR    persistent data: preferences, downloads, save file\n"
            "  --content DIR     folder holding scenes/ and resources/\n"
            "  --headless        no window; virtual time\n"

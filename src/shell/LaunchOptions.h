@@ -10,6 +10,8 @@ namespace Brindle::Framework {
 // The command line of `brindle`. Every field states its default.
 struct LaunchOptions {
     std::string settingsFile; // --settings FILE: replaces resources/settings/AppSettings.json
+    // --automated-login FILE: replaces resources/settings/AutomatedLogin.json
+    std::string automatedLoginFile;
     std::string dataDir;      // --data-dir DIR: preferences, videos, save file
     std::string contentDir;   // --content DIR: the folder holding scenes/ and resources/
     bool headless{false};     // --headless: no window, virtual time

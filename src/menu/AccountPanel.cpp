@@ -1,0 +1,120 @@
+#include "menu/AccountPanel.h"
+
+#include "data/Account.h"
+#include "menu/AccountRules.h"
+#include "menu/MenuWidgets.h"
+#include "rest/RestManager.h"
+#include "shell/messages/MessageType.h"
+
+using Brindle::Framework::Data::Account;
+using Brindle::Framework::UI::AccountRules;
+using Brindle::Framework::UI::MenuWidgets;
+using Orvane::Framework::Managers::RestManager;
+using Vantor::Framework::MessageType;
+
+void AccountPanel::Awake() {
+    using Click = Engine::Delegate<void()>;
+    using Change = Engine::Delegate<void(std::string)>;
+    MenuWidgets::OnClick(m_CancelButton, Click(this, &AccountPanel::Cancel));
+    MenuWidgets::OnChanged(m_NewPassword, Change(this, &AccountPanel::ValidPassword));
+    MenuWidgets::OnChanged(m_ConfirmPassword, Change(this, &AccountPanel::ValidConfirmPassword));
+    MenuWidgets::OnClick(m_ChangePassword, Click(this, &AccountPanel::ChangePassword));
+}
+
+void AccountPanel::EnablePanel() {
+    MenuWidgets::Show(m_AccountPanel, true);
+    OnEnablePanel();
+}
+
+void AccountPanel::DisablePanel() {
+    MenuWidgets::Show(m_AccountPanel, false);
+}
+
+void AccountPanel::OnDisablePanel() {}
+
+void AccountPanel::OnEnablePanel() {
+    ValidPassword(MenuWidgets::TextOf(m_NewPassword));
+    ValidConfirmPassword(MenuWidgets::TextOf(m_ConfirmPassword));
+    MenuWidgets::SetText(m_CurrentPassword, "");
+    MenuWidgets::SetText(m_NewPassword, "");
+    MenuWidgets::SetText(m_ConfirmPassword, "");
+    Engine::Ref<AccountPanel> self(this);
+    RestManager::GetAccount(
+        [self](Account account) {
+            AccountPanel* panel = self.Get();
+            if (!panel)
+                return;
+            MenuWidgets::SetLabel(panel->m_Username, account.username);
+            MenuWidgets::SetLabel(panel->m_Points,
+                                  "points: " + std::to_string(account.achievementPoints));
+            MenuWidgets::SetLabel(panel->m_Level, account.level);
+        },
+        nullptr);
+}
+
+void AccountPanel::ValidateCredentials() {
+    MenuWidgets::SetInteractable(m_ChangePassword, m_ValidPassword && m_ValidConfirmPassword);
+}
+
+void AccountPanel::ValidPassword(std::string password) {
+    MenuWidgets::Show(m_PasswordValid, false);
+    MenuWidgets::Show(m_PasswordInvalid, false);
+    const bool valid = AccountRules::ValidPassword(password);
+    MenuWidgets::Show(valid ? m_PasswordValid : m_PasswordInvalid, true);
+    ValidConfirmPassword(MenuWidgets::TextOf(m_ConfirmPassword));
+    m_ValidPassword = valid;
+    ValidateCredentials();
+}
+
+void AccountPanel::ValidConfirmPassword(std::string confirmPassword) {
+    MenuWidgets::Show(m_ConfirmPasswordValid, false);
+    MenuWidgets::Show(m_ConfirmPasswordInvalid, false);
+    const bool valid = AccountRules::ValidConfirmPassword(
+        confirmPassword, MenuWidgets::TextOf(m_NewPassword), false);
+    MenuWidgets::Show(valid ? m_ConfirmPasswordValid : m_ConfirmPasswordInvalid, true);
+    m_ValidConfirmPassword = valid;
+    ValidateCredentials();
+}
+
+void AccountPanel::ChangePassword() {
+    MenuWidgets::SetInteractable(m_ChangePassword, false);
+    Engine::Ref<AccountPanel> self(this);
+    RestManager::ChangePassword(
+        MenuWidgets::TextOf(m_CurrentPassword), MenuWidgets::TextOf(m_NewPassword),
+        [self] {
+            if (AccountPanel* panel = self.Get())
+                panel->EmptyPasswordFields();
+        },
+        [self](const Orvane::Framework::Managers::RestManager::RestCallError&) {
+            if (AccountPanel* panel = self.Get())
+                MenuWidgets::SetInteractable(panel->m_ChangePassword, true);
+        });
+}
+
+void AccountPanel::Cancel() {
+    MenuWidgets::Post(MessageType::MenuMain);
+}
+
+void AccountPanel::EmptyPasswordFields() {
+    MenuWidgets::SetText(m_NewPassword, "");
+    MenuWidgets::SetText(m_ConfirmPassword, "");
+    MenuWidgets::SetText(m_CurrentPassword, "");
+}
+
+void AccountPanel::VisitFields(Engine::FieldVisitor& visitor) {
+    Engine::Field(visitor, "m_CancelButton", m_CancelButton);
+    Engine::Field(visitor, "m_AccountPanel", m_AccountPanel);
+    Engine::Field(visitor, "m_Username", m_Username);
+    Engine::Field(visitor, "m_Points", m_Points);
+    Engine::Field(visitor, "m_Level", m_Level);
+    Engine::Field(visitor, "m_CurrentPassword", m_CurrentPassword);
+    Engine::Field(visitor, "m_NewPassword", m_NewPassword);
+    Engine::Field(visitor, "m_ConfirmPassword", m_ConfirmPassword);
+    Engine::Field(visitor, "m_ChangePassword", m_ChangePassword);
+    Engine::Field(visitor, "m_PasswordValid", m_PasswordValid);
+    Engine::Field(visitor, "m_PasswordInvalid", m_PasswordInvalid);
+    Engine::Field(visitor, "m_ConfirmPasswordValid", m_ConfirmPasswordValid);
+    Engine::Field(visitor, "m_ConfirmPasswordInvalid", m_ConfirmPasswordInvalid);
+    Engine::Field(visitor, "m_ValidPassword", m_ValidPassword);
+    Engine::Field(visitor, "m_ValidConfirmPassword", m_ValidConfirmPassword);
+}

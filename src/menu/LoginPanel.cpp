@@ -1,0 +1,189 @@
+#include "menu/LoginPanel.h"
+
+#include <memory>
+
+#include "beacons/BluetoothManager.h"
+#include "data/SavedData.h"
+#include "menu/MenuErrorTexts.h"
+#include "menu/MenuWidgets.h"
+#include "menu/StoredCredentials.h"
+#include "rest/RestManager.h"
+#include "shell/messages/MessageType.h"
+#include "ui/LoadingScreenManager.h"
+#include "ui/PopUpMessage.h"
+#include "ui/PopUpMessageManager.h"
+
+using Brindle::Framework::Beacons::BluetoothManager;
+using Brindle::Framework::Data::ProductInfo;
+using Brindle::Framework::Data::SavedData;
+using Brindle::Framework::Data::Shop;
+using Brindle::Framework::UI::MenuErrorTexts;
+using Brindle::Framework::UI::MenuWidgets;
+using Brindle::Framework::UI::StoredCredentials;
+using Orvane::Framework::Managers::RestManager;
+using Vantor::Framework::MessageType;
+using Vantor::PopUpUI::PopUpMessage;
+using Vantor::PopUpUI::PopUpMessageManager;
+using Vantor::Utils::LoadingScreenManager;
+
+void LoginPanel::Awake() {
+    MenuWidgets::OnClick(m_LoginButton, Engine::Delegate<void()>(this, &LoginPanel::Login));
+    MenuWidgets::OnClick(m_RegisterButton, Engine::Delegate<void()>(this, &LoginPanel::Register));
+    MenuWidgets::OnClick(m_ForgotPasswordButton,
+                         Engine::Delegate<void()>(this, &LoginPanel::ForgotPassword));
+}
+
+void LoginPanel::EnablePanel() {
+    MenuWidgets::Show(m_LoginPanel, true);
+    OnEnablePanel();
+}
+
+void LoginPanel::DisablePanel() {
+    MenuWidgets::Show(m_LoginPanel, false);
+    OnDisablePanel();
+}
+
+void LoginPanel::OnEnablePanel() {
+    SetControlsInteractable(true);
+    if (StoredCredentials::AutoLogin()) {
+        MenuWidgets::SetText(m_UsernameField, StoredCredentials::Username());
+        MenuWidgets::SetText(m_PasswordField, StoredCredentials::Password());
+        Login();
+    }
+    const auto* configured = m_AutomatedLogin.Get();
+    if (configured && configured->Active) {
+        MenuWidgets::SetText(m_UsernameField, configured->Username);
+        MenuWidgets::SetText(m_PasswordField, configured->Password);
+        MenuWidgets::Show(m_LoginButton, false);
+        MenuWidgets::Show(m_RegisterButton, false);
+        MenuWidgets::Show(m_ForgotPasswordButton, false);
+        MenuWidgets::Show(m_UsernameField, false);
+        MenuWidgets::Show(m_PasswordField, false);
+        Login();
+    }
+}
+
+void LoginPanel::OnDisablePanel() {
+    MenuWidgets::SetText(m_PasswordField, "");
+}
+
+void LoginPanel::Login() {
+    SetControlsInteractable(false);
+    LoadingScreenManager::ShowLoading();
+    const std::string username = MenuWidgets::TextOf(m_UsernameField);
+    MenuWidgets::Log("Signing in as " + username);
+    Engine::Ref<LoginPanel> self(this);
+    RestManager::GetAccessToken(
+        username, MenuWidgets::TextOf(m_PasswordField),
+        [self] {
+            if (LoginPanel* panel = self.Get())
+                panel->OnTokenReceived();
+        },
+        [self](const RestCallError& error) {
+            if (LoginPanel* panel = self.Get())
+                panel->OnTokenRefused(error);
+        });
+}
+
+void LoginPanel::Register() {
+    MenuWidgets::Post(MessageType::MenuRegister);
+}
+
+void LoginPanel::ForgotPassword() {
+    MenuWidgets::Post(MessageType::MenuCredentials);
+}
+
+std::string LoginPanel::HandleErrorMessages(const RestCallError& error) {
+    return MenuErrorTexts::Login(error);
+}
+
+void LoginPanel::SetControlsInteractable(bool value) {
+    MenuWidgets::SetInteractable(m_UsernameField, value);
+    MenuWidgets::SetInteractable(m_PasswordField, value);
+    MenuWidgets::SetInteractable(m_LoginButton, value);
+}
+
+void LoginPanel::OnTokenReceived() {
+    StoredCredentials::Store(MenuWidgets::TextOf(m_UsernameField),
+                             MenuWidgets::TextOf(m_PasswordField));
+    if (BluetoothManager* scanner = BluetoothManager::s_Instance.Get())
+        scanner->Init();
+    Engine::Ref<LoginPanel> self(this);
+    RestManager::GetShops(
+        [self](std::vector<Shop> shops) {
+            if (LoginPanel* panel = self.Get())
+                panel->OnShopsReceived(std::move(shops));
+        },
+        [self](const RestCallError& error) {
+            if (LoginPanel* panel = self.Get())
+                panel->OnDownloadFailed("ERROR_SHOPS_NOT_FETCHED", error);
+        });
+}
+
+void LoginPanel::OnShopsReceived(std::vector<Shop> shops) {
+    SavedData::Shops = std::move(shops);
+    for (const Shop& shop : SavedData::Shops)
+        SavedData::AddShopImage(shop.shopId, shop.url);
+    Engine::Ref<LoginPanel> self(this);
+    RestManager::GetProductInfos(
+        [self](std::vector<ProductInfo> products) {
+            if (LoginPanel* panel = self.Get())
+                panel->OnProductsReceived(std::move(products));
+        },
+        [self](const RestCallError& error) {
+            if (LoginPanel* panel = self.Get())
+                panel->OnDownloadFailed("ERROR_PRODUCTS_NOT_FETCHED", error);
+        });
+}
+
+void LoginPanel::OnProductsReceived(std::vector<ProductInfo> products) {
+    SavedData::ProductInfos = std::move(products);
+    for (const ProductInfo& product : SavedData::ProductInfos)
+        SavedData::AddImage(product.productId, product.image);
+    Engine::Ref<LoginPanel> self(this);
+    SavedData::PopulateProductImages([self] {
+        if (LoginPanel* panel = self.Get())
+            panel->OnMarkersReady();
+    });
+}
+
+void LoginPanel::OnMarkersReady() {
+    MenuWidgets::Post(MessageType::MenuMain);
+    LoadingScreenManager::HideLoading();
+}
+
+void LoginPanel::OnTokenRefused(const RestCallError& error) {
+    LoadingScreenManager::HideLoading();
+    Engine::Ref<LoginPanel> self(this);
+    PopUpMessageManager::AddMessage(
+        std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self] {
+            if (LoginPanel* panel = self.Get()) {
+                MenuWidgets::SetInteractable(panel->m_UsernameField, true);
+                MenuWidgets::SetInteractable(panel->m_PasswordField, true);
+                MenuWidgets::SetText(panel->m_PasswordField, "");
+                MenuWidgets::SetInteractable(panel->m_LoginButton, true);
+            }
+        }));
+}
+
+void LoginPanel::OnDownloadFailed(const std::string& whatKey, const RestCallError& error) {
+    MenuWidgets::Warn("Sign-in downloads stopped: " +
+                      (error.Description ? *error.Description : error.Error));
+    LoadingScreenManager::HideLoading();
+    Engine::Ref<LoginPanel> self(this);
+    PopUpMessageManager::AddMessage(
+        std::make_shared<PopUpMessage>(MenuErrorTexts::Download(whatKey, error), [self] {
+            if (LoginPanel* panel = self.Get())
+                panel->SetControlsInteractable(true);
+        }));
+}
+
+void LoginPanel::VisitFields(Engine::FieldVisitor& visitor) {
+    Engine::Field(visitor, "m_LoginPanel", m_LoginPanel);
+    Engine::Field(visitor, "m_LoginButton", m_LoginButton);
+    Engine::Field(visitor, "m_RegisterButton", m_RegisterButton);
+    Engine::Field(visitor, "m_ForgotPasswordButton", m_ForgotPasswordButton);
+    Engine::Field(visitor, "m_UsernameField", m_UsernameField);
+    Engine::Field(visitor, "m_PasswordField", m_PasswordField);
+    Engine::Field(visitor, "m_AutomatedLogin", m_AutomatedLogin);
+}

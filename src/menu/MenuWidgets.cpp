@@ -1,0 +1,82 @@
+#include "menu/MenuWidgets.h"
+
+#include "platform/bus/MessageBus.h"
+#include "platform/engine/Runtime.h"
+
+namespace Brindle::Framework::UI {
+
+namespace {
+
+Platform::MessageBus* Bus() {
+    auto* runtime = Engine::Runtime::Current();
+    Platform::MessageBus* bus = runtime ? runtime->Services().Get<Platform::MessageBus>() : nullptr;
+    if (!bus && runtime)
+        runtime->GetLog().Error("Menu: no message bus; the post is dropped.");
+    return bus;
+}
+
+} // namespace
+
+void MenuWidgets::Show(const Engine::Ref<Engine::GameObject>& object, bool shown) {
+    if (Engine::GameObject* target = object.Get())
+        target->SetActive(shown);
+}
+
+void MenuWidgets::SetInteractable(const Engine::Ref<Engine::UI::Selectable>& widget, bool value) {
+    if (Engine::UI::Selectable* selectable = widget.Get())
+        selectable->SetInteractable(value);
+}
+
+void MenuWidgets::OnClick(const Engine::Ref<Engine::UI::Button>& button,
+                          Engine::Delegate<void()> action) {
+    if (Engine::UI::Button* target = button.Get())
+        target->onClick.AddListener(std::move(action));
+}
+
+void MenuWidgets::OnChanged(const Engine::Ref<Engine::UI::InputField>& field,
+                            Engine::Delegate<void(std::string)> action) {
+    if (Engine::UI::InputField* target = field.Get())
+        target->onValueChanged.AddListener(std::move(action));
+}
+
+std::string MenuWidgets::TextOf(const Engine::Ref<Engine::UI::InputField>& field) {
+    const Engine::UI::InputField* target = field.Get();
+    return target ? target->GetText() : std::string();
+}
+
+void MenuWidgets::SetText(const Engine::Ref<Engine::UI::InputField>& field, std::string_view text) {
+    if (Engine::UI::InputField* target = field.Get())
+        target->SetText(text);
+}
+
+void MenuWidgets::SetLabel(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
+    if (Engine::UI::Text* target = label.Get())
+        target->SetText(std::move(text));
+}
+
+void MenuWidgets::Post(int message) {
+    if (auto* bus = Bus())
+        bus->Post(message);
+}
+
+void MenuWidgets::Post(int message, bool payload) {
+    if (auto* bus = Bus())
+        bus->Post(message, payload);
+}
+
+void MenuWidgets::Post(int message, std::string payload) {
+    if (auto* bus = Bus())
+        bus->Post(message, std::move(payload));
+}
+
+void MenuWidgets::Log(const std::string& line) {
+    if (auto* runtime = Engine::Runtime::Current())
+        runtime->GetLog().Info(line);
+}
+
+void MenuWidgets::Warn(const std::string& line) {
+    if (auto* runtime = Engine::Runtime::Current())
+        runtime->GetLog().Warning(line);
+}
+
+} // namespace Brindle::Framework::UI

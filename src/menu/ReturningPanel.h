@@ -1,0 +1,38 @@
+#pragma once
+
+#include "menu/BrindlePanel.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/ui/Button.h"
+
+namespace Brindle::Framework::UI {
+
+// A panel reached after sign-in that so far only shows its root and goes back
+// with its cancel button; the field names are the panel's own, so scenes and
+// scripts address them as they will stay.
+class ReturningPanel : public Engine::Component, public BrindlePanel {
+public:
+    void Awake() override;
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+
+    void EnablePanel() override;
+    void DisablePanel() override;
+    void OnEnablePanel() override {}
+    void OnDisablePanel() override {}
+
+protected:
+    ReturningPanel(const char* rootField, const char* cancelField)
+        : m_RootField(rootField), m_CancelField(cancelField) {}
+    // Posts the message that leaves the panel.
+    virtual void Cancel();
+
+    Engine::Ref<Engine::RectTransform> m_Root;
+    Engine::Ref<Engine::UI::Button> m_Cancel;
+
+private:
+    const char* m_RootField;
+    const char* m_CancelField;
+};
+
+} // namespace Brindle::Framework::UI

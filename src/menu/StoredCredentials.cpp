@@ -1,0 +1,70 @@
+#include "menu/StoredCredentials.h"
+
+#include "platform/engine/Runtime.h"
+#include "platform/credentials/CredentialStore.h"
+#include "platform/prefs/Preferences.h"
+
+namespace Brindle::Framework::UI {
+
+namespace {
+
+Platform::Preferences* Prefs() {
+    auto* runtime = Engine::Runtime::Current();
+    return runtime ? runtime->Services().Get<Platform::Preferences>() : nullptr;
+}
+
+Platform::CredentialStore* Secrets() {
+    auto* runtime = Engine::Runtime::Current();
+    return runtime ? runtime->Services().Get<Platform::CredentialStore>() : nullptr;
+}
+
+void Warn(const std::string& line) {
+    if (auto* runtime = Engine::Runtime::Current())
+        runtime->GetLog().Warning(line);
+}
+
+} // namespace
+
+void StoredCredentials::Store(const std::string& username, const std::string& password) {
+    Platform::Preferences* prefs = Prefs();
+    Platform::CredentialStore* secrets = Secrets();
+    if (!secrets || !secrets->Set(PasswordKey, password))
+        Warn("The password could not be kept in the credential store.");
+    if (!prefs) {
+        Warn("No preference store: the sign-in is not remembered.");
+        return;
+    }
+    prefs->SetString(UsernameKey, username);
+    prefs->SetInt(AutologinKey, 1);
+    if (!prefs->Save())
+        Warn("The preferences could not be saved.");
+}
+
+bool StoredCredentials::AutoLogin() {
+    const Platform::Preferences* prefs = Prefs();
+    return prefs && prefs->HasKey(AutologinKey) && prefs->GetInt(AutologinKey, 0) == 1;
+}
+
+std::string StoredCredentials::Username() {
+    const Platform::Preferences* prefs = Prefs();
+    return prefs ? prefs->GetString(UsernameKey) : std::string();
+}
+
+std::string StoredCredentials::Password() {
+    const Platform::CredentialStore* secrets = Secrets();
+    if (!secrets)
+        return {};
+    return secrets->Get(PasswordKey).value_or(std::string());
+}
+
+void StoredCredentials::WipeAll() {
+    if (Platform::Preferences* prefs = Prefs()) {
+        prefs->DeleteAll();
+        if (!prefs->Save())
+            Warn("The preferences could not be saved.");
+    }
+    if (Platform::CredentialStore* secrets = Secrets(); secrets && !secrets->Delete(PasswordKey))
+        Warn("The stored password could not be removed from the credential store.");
+}
+
+} // namespace Brindle::Framework::UI
