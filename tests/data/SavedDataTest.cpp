@@ -103,24 +103,26 @@ TEST_F(SavedDataTest, CompletesOnceWhenTheLastMissingPictureArrives) {
     EXPECT_TRUE(SavedData::CheckProductImages());
 }
 
-TEST_F(SavedDataTest, AFailedPictureIsLoggedAndTheCompletionNeverRuns) {
+TEST_F(SavedDataTest, AFailedPictureIsLoggedAndCountsAsSettled) {
     SavedData::AddImage(1, Marker(1));
     SavedData::AddImage(9, server.Url("/missing.png"));
     int completions = 0;
     SavedData::PopulateProductImages([&] { ++completions; });
-    ASSERT_TRUE(rig.StepUntil([&] { return server.RequestCount() == 2; }));
+    ASSERT_TRUE(rig.StepUntil([&] { return completions > 0; }));
     Settle();
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(completions, 1) << "the failure settles its request instead of holding the caller";
     EXPECT_TRUE(SavedData::ProductImages.at("1"));
     EXPECT_FALSE(SavedData::ProductImages.at("9"));
+    EXPECT_FALSE(SavedData::CheckProductImages());
     EXPECT_TRUE(rig.log->Contains("Picture download failed"));
 
     // A later populate fetches only what is still missing.
     server.Route("/missing.png", ScriptedResponse::Bytes(
                                      TestSupport::TestPictures::QuadrantsJpeg(8, 8), "image/jpeg"));
     SavedData::PopulateProductImages([&] { ++completions; });
-    ASSERT_TRUE(rig.StepUntil([&] { return completions == 1; }));
+    ASSERT_TRUE(rig.StepUntil([&] { return completions == 2; }));
     EXPECT_EQ(server.RequestCount(), 3u);
+    EXPECT_TRUE(SavedData::CheckProductImages());
 }
 
 TEST_F(SavedDataTest, AShopPictureIsDownloadedOnce) {
