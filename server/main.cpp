@@ -29,7 +29,7 @@ bool SeedDemo(const ServerConfig& config, Store& store, const PasswordHasher& ha
               ServerLog& log, std::int64_t now) {
     DemoSeeder seeder(store, hasher, log);
     try {
-        const auto summary = seeder.Seed(config.demoCatalogue, now);
+        const auto summary = seeder.Seed(config.demoCatalogue, now, config.demoProducts);
         const auto missing = DemoSeeder::Missing(summary.media, config.mediaDir);
         if (!missing.empty()) {
             log.Info("generating " + std::to_string(missing.size()) + " missing demo media into " +
@@ -39,6 +39,8 @@ bool SeedDemo(const ServerConfig& config, Store& store, const PasswordHasher& ha
                 log.Warning("some demo media are missing; their URLs will answer 404");
             }
         }
+        // After the media script, which may have made the markers they repeat.
+        seeder.MakeMarkerCopies(summary.markerCopies, config.mediaDir);
     } catch (const std::exception& e) {
         log.Error(e.what());
         return false;

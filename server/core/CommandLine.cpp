@@ -8,6 +8,9 @@ namespace Brindle::Server {
 
 namespace {
 
+// Copies get asset ids of product id times 100 plus their screen, well inside 64 bits.
+constexpr std::int64_t kMaxDemoProducts = 100000;
+
 bool ParseInt(const std::string& text, std::int64_t& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -46,6 +49,7 @@ std::string CommandLine::Usage() {
            "  --tls-key FILE            PEM private key\n"
            "  --demo                    seed the demo catalogue and generate missing media\n"
            "  --demo-catalogue FILE     catalogue to seed (default server/demo/catalogue.json)\n"
+           "  --demo-products N         with --demo: seed N products, the catalogue's and copies\n"
            "  --write-app-settings FILE write the app's settings, with a new client, once serving\n"
            "  --access-token-seconds N  access token lifetime (default 3600)\n"
            "  --password-cost min|interactive|moderate  argon2id cost (default interactive)\n"
@@ -100,6 +104,15 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
         {"--demo-catalogue",
          [&](const std::string& v) {
              c.demoCatalogue = v;
+             return true;
+         }},
+        {"--demo-products",
+         [&](const std::string& v) {
+             std::int64_t n = 0;
+             if (!ParseInt(v, n) || n < 1 || n > kMaxDemoProducts) {
+                 return false;
+             }
+             c.demoProducts = static_cast<int>(n);
              return true;
          }},
         {"--write-app-settings",
@@ -160,6 +173,8 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
     }
     if (c.tlsCert.empty() != c.tlsKey.empty()) {
         result.error = "--tls-cert and --tls-key go together";
+    } else if (c.demoProducts > 0 && !c.demo) {
+        result.error = "--demo-products goes with --demo";
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -163,9 +164,72 @@ Store::Product ReadProduct(const Json& p, std::vector<std::string>& media) {
     return product;
 }
 
+bool IsMediaName(const std::string& name) {
+    return !name.empty() && name.rfind("http://", 0) != 0 && name.rfind("https://", 0) != 0;
+}
+
+// Copies' markers live apart from the catalogue's, so that the media script
+// and its manifest never meet them.
+std::string CopyMarkerName(const std::string& sourceMarker, std::int64_t id) {
+    std::string number = std::to_string(id);
+    if (number.size() < 4) {
+        number.insert(0, 4 - number.size(), '0');
+    }
+    return "markers/copies/product-" + number +
+           std::filesystem::path(sourceMarker).extension().string();
+}
+
+// A numbered copy of a catalogue product: its own id, asset ids (id times 100
+// plus the screen) and marker name, the source's texts with the number after
+// the name in every culture, and the source's other media.
+Store::Product CopyOf(const Store::Product& source, std::int64_t id) {
+    Store::Product copy = source;
+    copy.id = id;
+    for (auto& [culture, texts] : copy.texts) {
+        texts.name += " #" + std::to_string(id);
+    }
+    for (std::size_t i = 0; i < copy.assets.size(); ++i) {
+        copy.assets[i].id = id * 100 + static_cast<std::int64_t>(i) + 1;
+    }
+    // A marker elsewhere (an absolute URL) cannot be copied; the copy shares it.
+    if (IsMediaName(source.marker)) {
+        copy.marker = CopyMarkerName(source.marker, id);
+    }
+    return copy;
+}
+
+// Grows `products` to `count` with copies of its own entries, in turn.
+std::vector<DemoSeeder::MarkerCopy> AddCopies(std::vector<Store::Product>& products, int count) {
+    std::vector<DemoSeeder::MarkerCopy> markers;
+    const std::size_t catalogueSize = products.size();
+    if (count == 0 || catalogueSize == 0) {
+        return markers;
+    }
+    if (static_cast<std::size_t>(count) < catalogueSize) {
+        throw std::runtime_error("a demo of " + std::to_string(count) +
+                                 " products is smaller than the catalogue's " +
+                                 std::to_string(catalogueSize));
+    }
+    std::int64_t lastId = 0;
+    for (const auto& product : products) {
+        lastId = std::max(lastId, product.id);
+    }
+    products.reserve(static_cast<std::size_t>(count));
+    for (std::size_t k = 0; products.size() < static_cast<std::size_t>(count); ++k) {
+        const Store::Product& source = products[k % catalogueSize];
+        Store::Product copy = CopyOf(source, lastId + 1 + static_cast<std::int64_t>(k));
+        if (copy.marker != source.marker) {
+            markers.push_back({copy.marker, source.marker});
+        }
+        products.push_back(std::move(copy));
+    }
+    return markers;
+}
+
 } // namespace
 
-DemoSeeder::Summary DemoSeeder::Seed(const std::filesystem::path& catalogue, std::int64_t now) {
+DemoSeeder::Summary DemoSeeder::Seed(const std::filesystem::path& catalogue, std::int64_t now,
+                                     int productCount) {
     std::ifstream in(catalogue, std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read the demo catalogue " + catalogue.string());
@@ -185,6 +249,7 @@ DemoSeeder::Summary DemoSeeder::Seed(const std::filesystem::path& catalogue, std
     } catch (const Json::exception& e) {
         throw std::runtime_error("malformed demo catalogue: " + std::string(e.what()));
     }
+    summary.markerCopies = AddCopies(products, productCount);
     for (const auto& shop : shops) {
         m_Store.UpsertShop(shop);
     }
@@ -210,13 +275,40 @@ DemoSeeder::Summary DemoSeeder::Seed(const std::filesystem::path& catalogue, std
             ++summary.accounts;
         }
     }
-    std::erase_if(summary.media, [](const std::string& name) {
-        return name.empty() || name.rfind("http://", 0) == 0 || name.rfind("https://", 0) == 0;
-    });
+    std::erase_if(summary.media, [](const std::string& name) { return !IsMediaName(name); });
     m_Log.Info("demo catalogue: " + std::to_string(summary.products) + " products, " +
                std::to_string(summary.shops) + " shops, " + std::to_string(summary.accounts) +
                " new accounts");
     return summary;
+}
+
+bool DemoSeeder::MakeMarkerCopies(const std::vector<MarkerCopy>& copies,
+                                  const std::filesystem::path& mediaDir) {
+    int failed = 0;
+    for (const MarkerCopy& marker : copies) {
+        const auto source = mediaDir / marker.source;
+        const auto copy = mediaDir / marker.copy;
+        std::error_code ec;
+        // Already the same file: nothing to do, so that a restart touches nothing.
+        if (std::filesystem::equivalent(source, copy, ec)) {
+            continue;
+        }
+        std::filesystem::create_directories(copy.parent_path(), ec);
+        std::filesystem::remove(copy, ec);
+        ec.clear();
+        std::filesystem::create_hard_link(source, copy, ec);
+        if (ec) {
+            ec.clear();
+            std::filesystem::copy_file(source, copy,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        failed += ec ? 1 : 0;
+    }
+    if (failed > 0) {
+        m_Log.Warning(std::to_string(failed) + " of " + std::to_string(copies.size()) +
+                      " copied products have no marker file; their URLs will answer 404");
+    }
+    return failed == 0;
 }
 
 std::vector<std::string> DemoSeeder::Missing(const std::vector<std::string>& media,

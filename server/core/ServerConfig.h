@@ -25,6 +25,9 @@ struct ServerConfig {
     std::string tlsCert;
     std::string tlsKey;
     bool demo{false};
+    // Products the demo seeds: 0 keeps the catalogue as it is; a larger count
+    // adds numbered copies of its products (for measuring long lists).
+    int demoProducts{0};
     std::string demoCatalogue{std::string(BRINDLE_SERVER_SOURCE_DIR) + "/demo/catalogue.json"};
     std::string demoMediaScript{std::string(BRINDLE_SERVER_SOURCE_DIR) + "/demo/generate-media.sh"};
     std::string writeAppSettings;
