@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/SavedData.h"
+#include "platform/credentials/MemoryCredentialStore.h"
 #include "platform/device/SimulatedDevice.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/theme/ThemeTypes.h"
@@ -16,7 +17,6 @@
 #include "platform/engine/ui/ScreenSize.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/prefs/MemoryCredentialStore.h"
 #include "rest/RestManager.h"
 #include "shell/AppSettings.h"
 #include "shell/ShellTypes.h"

@@ -3,11 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "platform/credentials/CredentialStore.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
-#include "platform/prefs/CredentialStore.h"
 #include "platform/prefs/MemoryPreferences.h"
 #include "platform/prefs/Preferences.h"
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bus/MessageBus.h"
+#include "platform/credentials/MemoryCredentialStore.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -16,7 +17,6 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UITypes.h"
-#include "platform/prefs/MemoryCredentialStore.h"
 #include "platform/prefs/MemoryPreferences.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "platform/prefs/CredentialStore.h"
+#include "platform/credentials/CredentialStore.h"
 
 namespace Platform {
 
-// Credentials held in memory for one run: unit tests, and runs on a machine
-// without a keyring where nothing may be written to disk in the clear.
+// Credentials held in memory for one run and never written anywhere: unit
+// tests, and runs that must leave nothing on disk.
 class MemoryCredentialStore final : public CredentialStore {
 public:
     std::optional<std::string> Get(const std::string& key) const override;

@@ -1,4 +1,4 @@
-#include "platform/prefs/MemoryCredentialStore.h"
+#include "platform/credentials/MemoryCredentialStore.h"
 
 namespace Platform {
 
