@@ -20,7 +20,7 @@
 #include "data/SavedData.h"
 #include "menu/MenuTypes.h"
 #include "platform/bus/MessageBus.h"
-#include "platform/credentials/MemoryCredentialStore.h"
+#include "platform/credentials/EncryptedFileCredentialStore.h"
 #include "platform/device/SimulatedDevice.h"
 #include "platform/driver/ScriptRunner.h"
 #include "platform/engine/Log.h"
@@ -111,9 +111,10 @@ void SetUpServices(Engine::Runtime& runtime) {
     services.Set<Platform::MessageBus>(std::make_unique<Platform::MessageBus>());
     services.Set<Platform::Preferences>(std::make_unique<Platform::FilePreferences>(
         runtime.PersistentDataPath() / kPreferencesFile, &runtime.GetLog()));
-    // No keyring adapter yet: the stored password lives for this run only and
-    // is never written to disk in the clear.
-    services.Set<Platform::CredentialStore>(std::make_unique<Platform::MemoryCredentialStore>());
+    // The stored password is sealed in the data folder, never kept in the clear.
+    services.Set<Platform::CredentialStore>(
+        std::make_unique<Platform::EncryptedFileCredentialStore>(runtime.PersistentDataPath(),
+                                                                 &runtime.GetLog()));
     if (!services.Has<Platform::Device>())
         services.Set<Platform::Device>(std::make_unique<Platform::SimulatedDevice>());
 }
