@@ -398,7 +398,7 @@ def account_screen():
                                                            "AccountPanel.m_ConfirmPasswordInvalid"))),
         primary_button("Submit", "SAVE", "AccountPanel.m_ChangePassword"),
     ], spacing=24)
-    content = view("Content", "ACCOUNT_TITLE", "AccountPanel.m_CancelButton", [profile_card(), form])
+    content = view("View", "ACCOUNT_TITLE", "AccountPanel.m_CancelButton", [profile_card(), form])
     return Node("Screen", [fill()], [screen_background(), content],
                 active=False, tag="AccountPanel.m_AccountPanel")
 
@@ -421,7 +421,7 @@ def later_screen(component, root_field, cancel_field, title_key, kind):
         label("Title", title_key, "heading", TEXT_MUTED, "MiddleCenter",
               rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, -70), (0, 80))),
     ])
-    content = view("Content", title_key, f"{component}.{cancel_field}", [calm], scroll=False)
+    content = view("View", title_key, f"{component}.{cancel_field}", [calm], scroll=False)
     return Node("Screen", [fill()], [screen_background(), content],
                 active=False, tag=f"{component}.{root_field}")
 
