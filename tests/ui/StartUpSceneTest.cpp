@@ -19,6 +19,7 @@
 #include "platform/engine/ui/Text.h"
 #include "rest/RestManager.h"
 #include "shell/AppSettings.h"
+#include "menu/MenuTypes.h"
 #include "shell/ShellTypes.h"
 #include "support/ToolkitRig.h"
 #include "ui/DebugManager.h"
@@ -55,6 +56,7 @@ protected:
         Vantor::Framework::ShellTypes::Register(runtime);
         Orvane::Framework::Managers::RestManager::Register(runtime.Types());
         Brindle::Framework::Data::SavedData::RegisterStatics(runtime.Types());
+        Brindle::Framework::UI::MenuTypes::Register(runtime);
         std::string error;
         EXPECT_TRUE(runtime.GetAssets().Load<Vantor::Settings::AppSettings>(
             "settings/AppSettings.json", &error))
