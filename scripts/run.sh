@@ -61,33 +61,65 @@ if [ "$with_server" = 1 ]; then
   app_args+=(--settings "$settings")
 fi
 
+# A demo account of the reference back end's catalogue.
+demo_user="demo"
+demo_password="$(python3 -c 'import json,sys; print(next(a["password"] for a in json.load(open(sys.argv[1]))["accounts"] if a["username"]==sys.argv[2]))' server/demo/catalogue.json "$demo_user" 2>/dev/null || true)"
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run.sh: starting brindle in a window"
+  echo "run.sh: starting brindle in a window; sign in as '$demo_user' with the password '$demo_password' (demo catalogue)"
   "$bin" "${app_args[@]}"
   exit $?
 fi
 
-demo="$run_dir/demo.drv"
 shots="$run_dir/screenshots"
 mkdir -p "$shots"
-cat >"$demo" <<SCRIPT
-# The start-up scene shows its splash, then hands over to the menu scene
-# after its delay, behind the fade cover; pictures of both go to $shots.
+# One run per language: the splash hands over to the menu scene, the login form
+# is filled in as a user would, the sign-in fetches shops, products and marker
+# pictures, then the main menu and the account panel are shown; the exit button
+# signs out, which wipes the preferences and the stored password.
+demo_script() {
+  local lang="$1"
+  cat <<SCRIPT
 expect scene Start-up
 frames 30
-screenshot "$shots/start-up.png"
-dump
+screenshot "$shots/$lang-start-up.png"
 wait scene Main-New 15
 wait value SceneManager.isLoading false 2
-expect pref locale "en-GB"
-expect text /MainMenu/Title "brindle"
-screenshot "$shots/main-new.png"
+expect pref locale "$lang"
+wait active LoginPanel.m_LoginPanel 2
+screenshot "$shots/$lang-login.png"
+type LoginPanel.m_UsernameField "$demo_user"
+type LoginPanel.m_PasswordField "$demo_password"
+tap LoginPanel.m_LoginButton
+wait active MainMenu.m_MainMenuPanel 60
+wait value LoadingScreenManager.m_LoadingActive false 5
+frames 10
+screenshot "$shots/$lang-main-menu.png"
+tap MainMenu.m_AccountButton
+wait text AccountPanel.m_Username "$demo_user" 10
+frames 10
+screenshot "$shots/$lang-account.png"
 dump
+tap AccountPanel.m_CancelButton
+wait active MainMenu.m_MainMenuPanel 2
+tap MainMenu.m_ExitButton
+wait active LoginPanel.m_LoginPanel 2
+expect no-pref Username
 SCRIPT
-echo "run.sh: no display; running the headless demo ($demo)"
-set +e
-"$bin" --headless "${app_args[@]}" --script "$demo"
-status=$?
-set -e
+}
+
+status=0
+for lang in en-GB el-GR; do
+  demo="$run_dir/demo-$lang.drv"
+  demo_script "$lang" >"$demo"
+  # The language comes from the preference store, as a returning user's would.
+  printf '{"locale": "%s"}\n' "$lang" >"$run_dir/data/preferences.json"
+  echo "run.sh: no display; running the headless demo in $lang ($demo)"
+  set +e
+  "$bin" --headless "${app_args[@]}" --script "$demo"
+  status=$?
+  set -e
+  [ "$status" = 0 ] || break
+done
 echo "run.sh: demo finished with status $status (engine log: $run_dir/brindle.log, screenshots: $shots)"
 exit $status
