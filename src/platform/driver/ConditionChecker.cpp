@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "platform/credentials/CredentialStore.h"
+#include "platform/driver/MailFolder.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Runtime.h"
 #include "platform/prefs/MemoryPreferences.h"
 #include "platform/prefs/Preferences.h"
@@ -86,6 +88,10 @@ Outcome ConditionChecker::Check(const ScriptCondition& condition) const {
         return NoPref(condition);
     case ConditionKind::Credential:
         return Credential(condition);
+    case ConditionKind::NoCredential:
+        return NoCredential(condition);
+    case ConditionKind::Mail:
+        return Mail(condition);
     }
     return Broken("unknown condition");
 }
@@ -300,6 +306,31 @@ Outcome ConditionChecker::Credential(const ScriptCondition& condition) const {
     if (*stored == want)
         return Held();
     return NotHeld("a different value under " + Quoted(condition.text));
+}
+
+Outcome ConditionChecker::NoCredential(const ScriptCondition& condition) const {
+    auto* store = m_Runtime.Services().Get<CredentialStore>();
+    if (!store)
+        return Broken("no credential store");
+    if (!store->Get(condition.text))
+        return Held();
+    return NotHeld("a value stored under " + Quoted(condition.text));
+}
+
+Outcome ConditionChecker::Mail(const ScriptCondition& condition) const {
+    const MailFolder folder(condition.folder);
+    const auto newest = folder.Newest();
+    if (!newest)
+        return NotHeld("no mail in " + Quoted(condition.folder));
+    const auto message = Engine::ReadWholeFile(*newest);
+    if (!message)
+        return NotHeld("the newest mail, " + Quoted(newest->filename().string()) +
+                       ", cannot be read");
+    if (MailFolder::HasLine(*message, condition.text))
+        return Held();
+    // The mail itself is not shown: it may carry a code.
+    return NotHeld("the newest mail, " + Quoted(newest->filename().string()) +
+                   ", has no such line");
 }
 
 } // namespace Platform

@@ -47,6 +47,8 @@ private:
     Outcome Pref(const ScriptCondition& condition) const;
     Outcome NoPref(const ScriptCondition& condition) const;
     Outcome Credential(const ScriptCondition& condition) const;
+    Outcome NoCredential(const ScriptCondition& condition) const;
+    Outcome Mail(const ScriptCondition& condition) const;
 
     Engine::Runtime& m_Runtime;
     TargetResolver m_Resolver;

@@ -23,34 +23,52 @@ enum class ConditionKind {
     Pref,
     NoPref,
     Credential,
+    NoCredential,
+    Mail,
 };
 
 // The condition of a `wait` or `expect` line. Which members are used depends
 // on the kind: `target` for the object and field kinds, `text` for the scene
-// name, log substring, preference or credential key and expected text,
-// `value` for `value`, `pref` and `credential`, `count` for `count`.
+// name, log substring, preference or credential key, expected text and mail
+// line, `value` for `value`, `pref` and `credential`, `count` for `count`,
+// `folder` for `mail`.
 struct ScriptCondition {
     ConditionKind kind{ConditionKind::Active};
     std::optional<TargetPath> target;
     std::string text;
+    std::string folder;
     std::optional<ScriptValue> value;
     std::int64_t count{0};
     std::string source; // the condition as written, for messages
 };
 
-enum class CommandKind { Frames, Seconds, Tap, Type, Key, Post, Wait, Expect, Dump, Screenshot };
+enum class CommandKind {
+    Frames,
+    Seconds,
+    Tap,
+    Type,
+    TypeMailCode,
+    Key,
+    Post,
+    Wait,
+    Expect,
+    Dump,
+    Screenshot
+};
 
 struct ScriptCommand {
     CommandKind kind{CommandKind::Frames};
     int line{0};
-    std::string source; // the line as written, without its comment
+    // The line as written (variables not expanded, so that their values are
+    // never echoed), without its comment.
+    std::string source;
     std::int64_t frames{0};
     double seconds{0.0};
     std::optional<TargetPath> target;
-    std::string text; // typed text, key name, message name, file name
+    std::string text; // typed text, key name, message name, file name, mail folder
     std::optional<ScriptValue> payload;
     std::optional<ScriptCondition> condition;
-    double timeoutSeconds{10.0};
+    double timeoutSeconds{10.0}; // `wait` and `type-mail-code`
 };
 
 } // namespace Platform

@@ -19,7 +19,7 @@ struct ConditionSpec {
     int arguments;
 };
 
-constexpr std::array<ConditionSpec, 13> kConditions{{
+constexpr std::array<ConditionSpec, 15> kConditions{{
     {"active", ConditionKind::Active, 1},
     {"inactive", ConditionKind::Inactive, 1},
     {"interactable", ConditionKind::Interactable, 1},
@@ -33,6 +33,8 @@ constexpr std::array<ConditionSpec, 13> kConditions{{
     {"pref", ConditionKind::Pref, 2},
     {"no-pref", ConditionKind::NoPref, 1},
     {"credential", ConditionKind::Credential, 2},
+    {"no-credential", ConditionKind::NoCredential, 1},
+    {"mail", ConditionKind::Mail, 2},
 }};
 
 bool Fail(std::string* error, std::string message) {
@@ -97,7 +99,8 @@ bool ExpectCount(std::string_view command, Tokens arguments, std::size_t low, st
 }
 
 // Reads a condition from the front of `tokens`; `used` tells how many it took.
-bool ParseCondition(Tokens tokens, ScriptCondition& condition, std::size_t& used,
+// `written` holds the same arguments before their variables were expanded.
+bool ParseCondition(Tokens tokens, Tokens written, ScriptCondition& condition, std::size_t& used,
                     std::string* error) {
     if (tokens.empty())
         return Fail(error, "missing condition");
@@ -113,7 +116,7 @@ bool ParseCondition(Tokens tokens, ScriptCondition& condition, std::size_t& used
                                (count == 1 ? " argument" : " arguments"));
     used = count + 1;
     condition.kind = spec->kind;
-    condition.source = Join(tokens.subspan(0, used));
+    condition.source = Join(written.subspan(0, used));
     const ScriptToken& first = tokens[1];
     switch (spec->kind) {
     case ConditionKind::Active:
@@ -135,7 +138,12 @@ bool ParseCondition(Tokens tokens, ScriptCondition& condition, std::size_t& used
     case ConditionKind::Log:
     case ConditionKind::NoLog:
     case ConditionKind::NoPref:
+    case ConditionKind::NoCredential:
         condition.text = first.text;
+        return true;
+    case ConditionKind::Mail:
+        condition.folder = first.text;
+        condition.text = tokens[2].text;
         return true;
     case ConditionKind::Pref:
     case ConditionKind::Credential:
@@ -146,7 +154,15 @@ bool ParseCondition(Tokens tokens, ScriptCondition& condition, std::size_t& used
     return Fail(error, "unknown condition");
 }
 
-bool ParseArguments(ScriptCommand& command, std::string_view name, Tokens arguments,
+bool ParseTimeout(std::string_view command, const ScriptToken& token, double& out,
+                  std::string* error) {
+    if (ParseSeconds(token, out))
+        return true;
+    return Fail(error,
+                std::string(command) + ": timeout '" + token.text + "' is not a number of seconds");
+}
+
+bool ParseArguments(ScriptCommand& command, std::string_view name, Tokens arguments, Tokens written,
                     std::string* error) {
     switch (command.kind) {
     case CommandKind::Frames:
@@ -168,6 +184,17 @@ bool ParseArguments(ScriptCommand& command, std::string_view name, Tokens argume
         if (!ExpectCount(name, arguments, 2, 2, "a target and a text", error))
             return false;
         command.text = arguments[1].text;
+        return ParseTarget(arguments[0], command.target, error);
+    case CommandKind::TypeMailCode:
+        if (!ExpectCount(name, arguments, 2, 3, "a target, a mail folder and an optional timeout",
+                         error))
+            return false;
+        command.text = arguments[1].text;
+        if (command.text.empty())
+            return Fail(error, "type-mail-code: the mail folder is empty");
+        if (arguments.size() == 3 &&
+            !ParseTimeout(name, arguments[2], command.timeoutSeconds, error))
+            return false;
         return ParseTarget(arguments[0], command.target, error);
     case CommandKind::Key:
         if (!ExpectCount(name, arguments, 1, 1, "a key name", error))
@@ -191,7 +218,7 @@ bool ParseArguments(ScriptCommand& command, std::string_view name, Tokens argume
     case CommandKind::Expect: {
         ScriptCondition condition;
         std::size_t used = 0;
-        if (!ParseCondition(arguments, condition, used, error))
+        if (!ParseCondition(arguments, written, condition, used, error))
             return false;
         command.condition = std::move(condition);
         const Tokens rest = arguments.subspan(used);
@@ -202,9 +229,7 @@ bool ParseArguments(ScriptCommand& command, std::string_view name, Tokens argume
         }
         if (rest.size() > 1)
             return Fail(error, "wait: unexpected argument '" + rest[1].text + "'");
-        if (rest.size() == 1 && !ParseSeconds(rest[0], command.timeoutSeconds))
-            return Fail(error, "wait: timeout '" + rest[0].text + "' is not a number of seconds");
-        return true;
+        return rest.empty() || ParseTimeout(name, rest[0], command.timeoutSeconds, error);
     }
     case CommandKind::Dump:
         if (!ExpectCount(name, arguments, 0, 1, "at most one target", error))
@@ -224,11 +249,12 @@ struct CommandSpec {
     CommandKind kind;
 };
 
-constexpr std::array<CommandSpec, 10> kCommands{{
+constexpr std::array<CommandSpec, 11> kCommands{{
     {"frames", CommandKind::Frames},
     {"seconds", CommandKind::Seconds},
     {"tap", CommandKind::Tap},
     {"type", CommandKind::Type},
+    {"type-mail-code", CommandKind::TypeMailCode},
     {"key", CommandKind::Key},
     {"post", CommandKind::Post},
     {"wait", CommandKind::Wait},
@@ -237,10 +263,25 @@ constexpr std::array<CommandSpec, 10> kCommands{{
     {"screenshot", CommandKind::Screenshot},
 }};
 
+// The arguments with their variables expanded; quoting stays as written.
+std::optional<std::vector<ScriptToken>>
+Expand(Tokens written, const ScriptVariables::Lookup& variables, std::string* error) {
+    std::vector<ScriptToken> expanded;
+    expanded.reserve(written.size());
+    for (const auto& token : written) {
+        auto text = ScriptVariables::Expand(token.text, variables, error);
+        if (!text)
+            return std::nullopt;
+        expanded.push_back({std::move(*text), token.quoted});
+    }
+    return expanded;
+}
+
 } // namespace
 
 std::optional<ScriptCommand> ScriptParser::ParseLine(std::string_view line, int lineNumber,
-                                                     std::string* error) {
+                                                     std::string* error,
+                                                     const ScriptVariables::Lookup& variables) {
     error->clear();
     ScriptLexer::Result split = ScriptLexer::Split(line);
     if (split.error) {
@@ -249,7 +290,11 @@ std::optional<ScriptCommand> ScriptParser::ParseLine(std::string_view line, int 
     }
     if (split.tokens.empty())
         return std::nullopt;
-    const Tokens tokens(split.tokens);
+    const Tokens written(split.tokens);
+    auto expanded = Expand(written, variables ? variables : ScriptVariables::Environment(), error);
+    if (!expanded)
+        return std::nullopt;
+    const Tokens tokens(*expanded);
     const CommandSpec* spec = nullptr;
     for (const auto& candidate : kCommands)
         if (!tokens[0].quoted && tokens[0].text == candidate.name)
@@ -261,13 +306,14 @@ std::optional<ScriptCommand> ScriptParser::ParseLine(std::string_view line, int 
     ScriptCommand command;
     command.kind = spec->kind;
     command.line = lineNumber;
-    command.source = Join(tokens);
-    if (!ParseArguments(command, spec->name, tokens.subspan(1), error))
+    command.source = Join(written);
+    if (!ParseArguments(command, spec->name, tokens.subspan(1), written.subspan(1), error))
         return std::nullopt;
     return command;
 }
 
-ScriptParser::Result ScriptParser::Parse(std::string_view script) {
+ScriptParser::Result ScriptParser::Parse(std::string_view script,
+                                         const ScriptVariables::Lookup& variables) {
     Result result;
     int lineNumber = 0;
     std::size_t start = 0;
@@ -277,7 +323,7 @@ ScriptParser::Result ScriptParser::Parse(std::string_view script) {
         if (end == std::string_view::npos)
             end = script.size();
         std::string error;
-        auto command = ParseLine(script.substr(start, end - start), lineNumber, &error);
+        auto command = ParseLine(script.substr(start, end - start), lineNumber, &error, variables);
         if (!error.empty()) {
             result.commands.clear();
             result.error = Error{lineNumber, std::move(error)};

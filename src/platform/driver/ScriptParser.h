@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/driver/ScriptCommand.h"
+#include "platform/driver/ScriptVariables.h"
 
 namespace Platform {
 
@@ -22,11 +23,14 @@ public:
         std::optional<Error> error;
     };
 
-    static Result Parse(std::string_view script);
+    // `variables` gives the values of `${NAME}` references; empty: the
+    // process environment.
+    static Result Parse(std::string_view script, const ScriptVariables::Lookup& variables = {});
     // One line (already without its line break); nullopt for a blank or
     // comment line, an error message in `error` when it cannot be read.
     static std::optional<ScriptCommand> ParseLine(std::string_view line, int lineNumber,
-                                                  std::string* error);
+                                                  std::string* error,
+                                                  const ScriptVariables::Lookup& variables = {});
 };
 
 } // namespace Platform

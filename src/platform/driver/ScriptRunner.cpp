@@ -1,10 +1,13 @@
 #include "platform/driver/ScriptRunner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 
 #include "platform/bus/MessageBus.h"
+#include "platform/driver/MailFolder.h"
 #include "platform/driver/SceneDumper.h"
 #include "platform/driver/ScriptParser.h"
 #include "platform/engine/GameObject.h"
@@ -103,7 +106,9 @@ int ScriptRunner::RunCommand(const ScriptCommand& command) {
     case CommandKind::Tap:
         return Tap(command);
     case CommandKind::Type:
-        return Type(command);
+        return Type(command, command.text);
+    case CommandKind::TypeMailCode:
+        return TypeMailCode(command);
     case CommandKind::Key:
         return Key(command);
     case CommandKind::Post:
@@ -220,7 +225,7 @@ int ScriptRunner::Key(const ScriptCommand& command) {
     return PressKey(command, key);
 }
 
-int ScriptRunner::Type(const ScriptCommand& command) {
+int ScriptRunner::Type(const ScriptCommand& command, const std::string& text) {
     ResolvedTarget target = m_Resolver.Resolve(*command.target);
     if (target.status != ResolvedTarget::Status::Found)
         return Error(command.line, "type: " + target.message);
@@ -257,20 +262,69 @@ int ScriptRunner::Type(const ScriptCommand& command) {
     for (std::size_t i = 0; i < erase; ++i)
         if (int status = PressKey(command, Engine::Key::Backspace); status != Passed)
             return status;
-    if (!command.text.empty()) {
-        m_Runtime.GetInput().AddText(command.text);
+    if (!text.empty()) {
+        m_Runtime.GetInput().AddText(text);
         if (int status = Frames(command, 2); status != Passed)
             return status;
     }
     if (!handle)
         return Passed;
     auto now = TargetResolver::ReadField(*handle, "text");
-    if (!now || !now->is_string() || now->get<std::string>() != command.text)
+    if (!now || !now->is_string() || now->get<std::string>() != text)
         Out() << "driver: " << command.line
               << ": warning: the field does not hold the typed text (covered, hidden, "
                  "not interactable or limited?)"
               << std::endl;
     return Passed;
+}
+
+std::optional<std::string> ScriptRunner::UnusedMailCode(const std::string& folder,
+                                                        std::string* found) {
+    const MailFolder mail(folder);
+    const auto newest = mail.Newest();
+    if (!newest) {
+        *found = "no mail in \"" + folder + "\"";
+        return std::nullopt;
+    }
+    const std::string name = newest->filename().string();
+    if (m_UsedMails.count(newest->lexically_normal().string())) {
+        *found = "no mail in \"" + folder + "\" newer than " + name + ", whose code was typed";
+        return std::nullopt;
+    }
+    const auto message = Engine::ReadWholeFile(*newest);
+    auto code = message ? MailFolder::CodeIn(*message) : std::nullopt;
+    if (!code) {
+        *found = "the newest mail, " + name + ", has no code on a line of its own";
+        return std::nullopt;
+    }
+    m_UsedMails.insert(newest->lexically_normal().string());
+    return code;
+}
+
+int ScriptRunner::TypeMailCode(const ScriptCommand& command) {
+    // A misspelt target is a script error at once, not after the wait.
+    if (ResolvedTarget target = m_Resolver.Resolve(*command.target);
+        target.status == ResolvedTarget::Status::Error)
+        return Error(command.line, "type-mail-code: " + target.message);
+    // Mail arrives while the app talks to its back end, so it is waited for,
+    // in unscaled time like `wait`; the code itself is never printed.
+    const double start = m_Runtime.GetTime().UnscaledNow();
+    long frames = 0;
+    std::string found;
+    while (true) {
+        if (auto code = UnusedMailCode(command.text, &found)) {
+            Out() << "driver: " << command.line << ": a code read after " << frames << " frames"
+                  << std::endl;
+            return Type(command, *code);
+        }
+        const double waited = m_Runtime.GetTime().UnscaledNow() - start;
+        if (waited >= command.timeoutSeconds - 1e-6)
+            return Fail(command,
+                        "type-mail-code: timed out after " + FormatSeconds(waited) + ": " + found);
+        if (!Frame())
+            return Stopped(command);
+        ++frames;
+    }
 }
 
 int ScriptRunner::Post(const ScriptCommand& command) {
@@ -299,21 +353,31 @@ int ScriptRunner::Wait(const ScriptCommand& command) {
     // Unscaled virtual time, so a paused app still times out.
     const double start = m_Runtime.GetTime().UnscaledNow();
     long frames = 0;
+    // The longest frame in real time, for measuring what a wait covers (a
+    // sign-in chain): a frame that stalls the main thread shows here.
+    std::chrono::steady_clock::duration worst{};
     while (true) {
         ConditionChecker::Outcome outcome = m_Checker.Check(condition);
         const double waited = m_Runtime.GetTime().UnscaledNow() - start;
         if (outcome.status == ConditionChecker::Outcome::Status::Error)
             return Error(command.line, outcome.found);
         if (outcome.status == ConditionChecker::Outcome::Status::Held) {
-            Out() << "driver: " << command.line << ": held after " << frames << " frames, "
-                  << FormatSeconds(waited) << std::endl;
+            Out() << "driver: " << command.line << ": wait " << condition.source << ": held after "
+                  << frames << " frames, " << FormatSeconds(waited);
+            if (frames > 0)
+                Out() << " (worst frame " << std::fixed << std::setprecision(1)
+                      << std::chrono::duration<double, std::milli>(worst).count() << " ms)"
+                      << std::defaultfloat;
+            Out() << std::endl;
             return Passed;
         }
         if (waited >= command.timeoutSeconds - 1e-6)
             return Fail(command, "wait " + condition.source + ": timed out after " +
                                      FormatSeconds(waited) + ": found " + outcome.found);
+        const auto frameStart = std::chrono::steady_clock::now();
         if (!Frame())
             return Stopped(command);
+        worst = std::max(worst, std::chrono::steady_clock::now() - frameStart);
         ++frames;
     }
 }

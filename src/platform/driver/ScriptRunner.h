@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +65,12 @@ private:
     int Frames(const ScriptCommand& command, std::int64_t count);
     int Seconds(const ScriptCommand& command);
     int Tap(const ScriptCommand& command);
-    int Type(const ScriptCommand& command);
+    // Types `text` into the command's target as a user would.
+    int Type(const ScriptCommand& command, const std::string& text);
+    int TypeMailCode(const ScriptCommand& command);
+    // The code of the newest mail in `folder` unless this script has typed
+    // that mail's code before; none with `found` saying why.
+    std::optional<std::string> UnusedMailCode(const std::string& folder, std::string* found);
     int Key(const ScriptCommand& command);
     int Post(const ScriptCommand& command);
     int Wait(const ScriptCommand& command);
@@ -87,6 +94,8 @@ private:
     Options m_Options;
     TargetResolver m_Resolver;
     ConditionChecker m_Checker;
+    // Mails whose code was typed: a second `type-mail-code` waits for a newer one.
+    std::set<std::string> m_UsedMails;
 };
 
 } // namespace Platform

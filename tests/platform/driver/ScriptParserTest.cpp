@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "platform/driver/ScriptParser.h"
@@ -84,6 +87,8 @@ TEST(ScriptParser, ReadsEveryConditionKind) {
         {"expect pref locale \"en-GB\"", ConditionKind::Pref, nullptr, "locale"},
         {"expect no-pref Username", ConditionKind::NoPref, nullptr, "Username"},
         {"expect credential Password \"s3cret\"", ConditionKind::Credential, nullptr, "Password"},
+        {"expect no-credential Password", ConditionKind::NoCredential, nullptr, "Password"},
+        {"expect mail outbox \"Your code\"", ConditionKind::Mail, nullptr, "Your code"},
     };
     for (const auto& c : cases) {
         const auto command = ParseOk(c.line);
@@ -99,6 +104,17 @@ TEST(ScriptParser, ReadsEveryConditionKind) {
     EXPECT_EQ(ParseOk("expect count A.m 3").condition->count, 3);
     EXPECT_EQ(ParseOk("expect pref Autologin 1").condition->value->Json(), 1);
     EXPECT_EQ(ParseOk("expect value A.b none").condition->value->Json(), nullptr);
+    EXPECT_EQ(ParseOk("wait mail \"out box\" demo 5").condition->folder, "out box");
+}
+
+TEST(ScriptParser, ReadsTypeMailCodeWithAnOptionalTimeout) {
+    const auto fallback = ParseOk("type-mail-code RegisterPanel.m_ConfirmTokenField outbox");
+    EXPECT_EQ(fallback.kind, CommandKind::TypeMailCode);
+    ASSERT_TRUE(fallback.target);
+    EXPECT_EQ(fallback.target->text, "RegisterPanel.m_ConfirmTokenField");
+    EXPECT_EQ(fallback.text, "outbox");
+    EXPECT_DOUBLE_EQ(fallback.timeoutSeconds, 10.0);
+    EXPECT_DOUBLE_EQ(ParseOk("type-mail-code A.b \"/tmp/out box\" 2.5").timeoutSeconds, 2.5);
 }
 
 TEST(ScriptParser, WaitTakesAnOptionalTimeoutAfterTheCondition) {
@@ -162,6 +178,13 @@ TEST(ScriptParser, RefusesMalformedLines) {
         "dump A.b c",
         "screenshot",
         "log \"unterminated",
+        "type-mail-code A.b",
+        "type-mail-code A.b outbox soon",
+        "type-mail-code A.b outbox 1 2",
+        "type-mail-code A. outbox",
+        "type-mail-code A.b \"\"",
+        "expect mail outbox",
+        "expect no-credential",
     };
     for (const char* line : lines) {
         std::string error;
@@ -177,6 +200,100 @@ TEST(ScriptParser, ScriptErrorsNameTheirLine) {
     EXPECT_EQ(result.error->line, 5);
     EXPECT_NE(result.error->message.find("fly"), std::string::npos);
     EXPECT_TRUE(result.commands.empty());
+}
+
+// A fixed environment, so that the cases do not depend on the machine's.
+std::optional<std::string> Variable(const std::string& name) {
+    static const std::map<std::string, std::string> values{
+        {"PASSWORD", "Demo 2024"}, {"OUTBOX", "/tmp/run/outbox"},
+        {"FLAG", "true"},          {"EMPTY", ""},
+        {"LITERAL", "${OUTBOX}"},  {"_id2", "7"}};
+    const auto it = values.find(name);
+    if (it == values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+struct ExpandCase {
+    const char* line;
+    const char* text; // command.text, or the condition's text for wait/expect
+};
+
+class ScriptParserVariables : public testing::TestWithParam<ExpandCase> {};
+
+TEST_P(ScriptParserVariables, ExpandsReferencesInArguments) {
+    std::string error;
+    auto command = ScriptParser::ParseLine(GetParam().line, 1, &error, Variable);
+    ASSERT_TRUE(command) << GetParam().line << ": " << error;
+    const std::string text = command->condition ? command->condition->text : command->text;
+    EXPECT_EQ(text, GetParam().text) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptParserVariables,
+    testing::Values(ExpandCase{"type A.b \"${PASSWORD}\"", "Demo 2024"},
+                    ExpandCase{"type A.b ${PASSWORD}", "Demo 2024"},
+                    ExpandCase{"screenshot ${OUTBOX}/../shot.png", "/tmp/run/outbox/../shot.png"},
+                    ExpandCase{"type A.b \"[${_id2}${_id2}]\"", "[77]"},
+                    ExpandCase{"type A.b \"${EMPTY}\"", ""},
+                    ExpandCase{"type A.b $${PASSWORD}", "${PASSWORD}"},
+                    ExpandCase{"type A.b \"cost: $5 {x}\"", "cost: $5 {x}"},
+                    // A value is not expanded again.
+                    ExpandCase{"type A.b ${LITERAL}", "${OUTBOX}"},
+                    ExpandCase{"expect log \"user ${_id2}\"", "user 7"},
+                    ExpandCase{"type-mail-code A.b ${OUTBOX}", "/tmp/run/outbox"}));
+
+TEST(ScriptParser, VariablesKeepTheirQuotingAndTheLineAsWrittenIsEchoed) {
+    std::string error;
+    auto bare = ScriptParser::ParseLine("post MenuLogin ${FLAG}", 1, &error, Variable);
+    ASSERT_TRUE(bare && bare->payload) << error;
+    EXPECT_EQ(bare->payload->Json(), true);
+    auto quoted = ScriptParser::ParseLine("post MenuLogin \"${FLAG}\"", 1, &error, Variable);
+    ASSERT_TRUE(quoted && quoted->payload) << error;
+    EXPECT_EQ(quoted->payload->Json(), "true");
+
+    auto typed = ScriptParser::ParseLine("type A.b \"${PASSWORD}\"", 1, &error, Variable);
+    ASSERT_TRUE(typed) << error;
+    EXPECT_EQ(typed->source, "type A.b \"${PASSWORD}\"");
+    auto waited = ScriptParser::ParseLine("wait text A.b \"${PASSWORD}\" 3", 1, &error, Variable);
+    ASSERT_TRUE(waited) << error;
+    EXPECT_EQ(waited->condition->source, "text A.b \"${PASSWORD}\"");
+    EXPECT_EQ(waited->condition->text, "Demo 2024");
+}
+
+TEST(ScriptParser, RefusesUnsetVariablesAndBrokenReferences) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"type A.b ${NOT_SET}", "the environment variable NOT_SET is not set"},
+        {"type A.b \"${password}\"", "the environment variable password is not set"},
+        {"type A.b ${}", "starts no variable"},
+        {"type A.b ${PASSWORD", "starts no variable"},
+        {"type A.b ${1X}", "starts no variable"},
+        {"type A.b \"${PASS WORD}\"", "starts no variable"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ScriptParser::ParseLine(c.line, 1, &error, Variable)) << c.line;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.line << ": " << error;
+    }
+    // The whole script is refused before anything runs, naming the line.
+    const auto result = ScriptParser::Parse("frames 1\n\ntype A.b ${NOT_SET}\n", Variable);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->line, 3);
+    EXPECT_TRUE(result.commands.empty());
+}
+
+TEST(ScriptParser, ReadsTheProcessEnvironmentByDefault) {
+    ::setenv("BRINDLE_DRIVER_TEST_VALUE", "from the environment", 1);
+    std::string error;
+    auto command = ScriptParser::ParseLine("type A.b ${BRINDLE_DRIVER_TEST_VALUE}", 1, &error);
+    ::unsetenv("BRINDLE_DRIVER_TEST_VALUE");
+    ASSERT_TRUE(command) << error;
+    EXPECT_EQ(command->text, "from the environment");
+    EXPECT_FALSE(ScriptParser::ParseLine("type A.b ${BRINDLE_DRIVER_TEST_VALUE}", 1, &error));
 }
 
 TEST(ScriptParser, ScriptKeepsLineNumbersOfItsCommands) {

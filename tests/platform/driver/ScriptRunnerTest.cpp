@@ -1,8 +1,12 @@
 #include "platform/driver/ScriptRunner.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -168,7 +172,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_Dir); }
 
-    int Run(const std::string& script) {
+    // `eachFrame`, when given, runs after every frame the script runs.
+    int Run(const std::string& script, std::function<void()> eachFrame = {}) {
         out.str({});
         err.str({});
         Platform::ScriptRunner::Options options;
@@ -176,9 +181,17 @@ protected:
         options.out = &out;
         options.err = &err;
         options.log = log;
+        if (eachFrame)
+            options.stepFrame = [this, eachFrame] {
+                runtime.Step();
+                eachFrame();
+                return true;
+            };
         Platform::ScriptRunner runner(runtime, std::move(options));
         return runner.RunText(script);
     }
+
+    const fs::path& Dir() const { return m_Dir; }
 
     Probe& TheProbe() { return *runtime.Find("/Probe")->GetComponent<Probe>(); }
     template <class T> T& Widget(const std::string& path) {
@@ -276,6 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"expect credential Password s3cret", 0, ""},
         ConditionCase{"expect credential Password wrong", 1, "a different value"},
         ConditionCase{"expect credential Username alice", 1, "nothing stored"},
+        ConditionCase{"expect no-credential Username", 0, ""},
+        ConditionCase{"expect no-credential Password", 1, "a value stored under \"Password\""},
         // Script mistakes: status 2 with the line.
         ConditionCase{"frames 1\nexpect active LogniPanel.m_LoginButton", 2,
                       "test.drv:2: no component or static field table named 'LogniPanel'"},
@@ -300,7 +315,11 @@ TEST_F(ScriptRunnerTest, WaitRunsVirtualTimeUntilTheConditionHolds) {
     const double waited = runtime.GetTime().UnscaledNow() - start;
     EXPECT_GT(waited, 1.9);
     EXPECT_LT(waited, 2.1);
-    EXPECT_NE(out.str().find("driver: 1: held after"), std::string::npos);
+    // The condition, the frames and seconds it took, and the longest frame in real time.
+    EXPECT_TRUE(std::regex_search(
+        out.str(), std::regex("driver: 1: wait value Probe.m_Count 10: held after 1[12][0-9] "
+                              "frames, [12]\\.[0-9]{3} s \\(worst frame [0-9]+\\.[0-9] ms\\)\n")))
+        << out.str();
 }
 
 TEST_F(ScriptRunnerTest, WaitGivesUpAfterItsTimeout) {
@@ -410,6 +429,125 @@ TEST_F(ScriptRunnerTest, DumpShowsTheTreeWithoutSecrets) {
     EXPECT_EQ(dump.find("tok-123"), std::string::npos);
     EXPECT_EQ(Run("dump Probe.m_Items[0]"), 0);
     EXPECT_NE(out.str().find("{\"m_Name\":\"a\",\"m_Price\":1}"), std::string::npos) << out.str();
+}
+
+TEST_F(ScriptRunnerTest, VariablesComeFromTheEnvironmentAndTheirValuesAreNotEchoed) {
+    ::setenv("BRINDLE_DRIVER_TEST_NAME", "Carol Ånd", 1);
+    const int status = Run("type /Canvas/Name \"${BRINDLE_DRIVER_TEST_NAME}\"\n"
+                           "expect text /Canvas/Name \"${BRINDLE_DRIVER_TEST_NAME}\"");
+    ::unsetenv("BRINDLE_DRIVER_TEST_NAME");
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(Widget<Engine::UI::InputField>("/Canvas/Name").GetText(), "Carol Ånd");
+    EXPECT_NE(out.str().find("driver: 1: type /Canvas/Name \"${BRINDLE_DRIVER_TEST_NAME}\""),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("Carol"), std::string::npos) << out.str();
+    // Unset: a script error before any frame runs.
+    const long frame = runtime.GetTime().FrameCount();
+    EXPECT_EQ(Run("frames 5\ntype /Canvas/Name ${BRINDLE_DRIVER_TEST_NAME}"),
+              Platform::ScriptRunner::Broken);
+    EXPECT_EQ(runtime.GetTime().FrameCount(), frame);
+    EXPECT_NE(err.str().find("test.drv:2: the environment variable BRINDLE_DRIVER_TEST_NAME is "
+                             "not set"),
+              std::string::npos)
+        << err.str();
+}
+
+// Mail as brindle-server's outbox writes it.
+void WriteMail(const fs::path& file, const std::string& code, int secondsAgo = 0) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        << "From: Brindle <no-reply@brindle.invalid>\r\nTo: <demo@example.com>\r\n"
+           "Subject: Your Brindle confirmation code\r\n\r\nHello demo,\r\n\r\n"
+           "Your confirmation code for the user name demo is:\r\n\r\n"
+        << code << "\r\n\r\nEnter it in the app.\r\n";
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+}
+
+TEST_F(ScriptRunnerTest, TypeMailCodeTypesTheNewestMailsCodeWithoutShowingIt) {
+    const fs::path outbox = Dir() / "outbox";
+    WriteMail(outbox / "20240101T100000.000Z-000000.eml", "111111", 60);
+    WriteMail(outbox / "20240101T100100.000Z-000001.eml", "482913", 30);
+    WriteMail(outbox / ".20240101T100200.000Z-000002.tmp", "999999", 0);
+    ::setenv("BRINDLE_DRIVER_TEST_OUTBOX", outbox.c_str(), 1);
+    const int status = Run("type-mail-code /Canvas/Name ${BRINDLE_DRIVER_TEST_OUTBOX}");
+    ::unsetenv("BRINDLE_DRIVER_TEST_OUTBOX");
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(Widget<Engine::UI::InputField>("/Canvas/Name").GetText(), "482913");
+    EXPECT_EQ(out.str().find("482913"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("warning"), std::string::npos) << out.str();
+}
+
+TEST_F(ScriptRunnerTest, TypeMailCodeWaitsForAMailItHasNotUsed) {
+    const fs::path outbox = Dir() / "outbox";
+    WriteMail(outbox / "a.eml", "111111", 30);
+    // The next mail comes while the app runs, after the first code was typed.
+    int frames = 0;
+    const auto later = [&] {
+        if (++frames == 90)
+            WriteMail(outbox / "b.eml", "222222");
+    };
+    const std::string script = "type-mail-code /Canvas/Name \"" + outbox.string() +
+                               "\"\ntype-mail-code /Canvas/Password \"" + outbox.string() + "\" 5";
+    EXPECT_EQ(Run(script, later), 0) << err.str();
+    EXPECT_EQ(Widget<Engine::UI::InputField>("/Canvas/Name").GetText(), "111111");
+    EXPECT_EQ(Widget<Engine::UI::InputField>("/Canvas/Password").GetText(), "222222");
+    EXPECT_GE(frames, 90);
+    EXPECT_NE(out.str().find("driver: 2: a code read after"), std::string::npos) << out.str();
+}
+
+TEST_F(ScriptRunnerTest, TypeMailCodeFailsClearlyWithoutAUsableMail) {
+    const fs::path outbox = Dir() / "outbox";
+    const std::string line = "type-mail-code /Canvas/Name \"" + outbox.string() + "\" 0.5";
+    struct Case {
+        std::function<void()> prepare;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[] {}, "no mail in \"" + outbox.string() + "\""},
+        {[&] { WriteMail(outbox / "a.eml", "Your code is 12."); },
+         "the newest mail, a.eml, has no code on a line of its own"},
+    };
+    for (const auto& c : cases) {
+        c.prepare();
+        const double start = runtime.GetTime().UnscaledNow();
+        EXPECT_EQ(Run(line), Platform::ScriptRunner::Failed) << c.message;
+        EXPECT_NEAR(runtime.GetTime().UnscaledNow() - start, 0.5, 0.05);
+        EXPECT_NE(err.str().find("test.drv:1: type-mail-code: timed out after 0.5"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+    // Typed once, the same mail does not serve a second time.
+    WriteMail(outbox / "b.eml", "333333");
+    EXPECT_EQ(Run(line + "\n" + line), Platform::ScriptRunner::Failed);
+    EXPECT_NE(err.str().find("test.drv:2:"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("newer than b.eml, whose code was typed"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("333333"), std::string::npos);
+    // A misspelt target is a script error at once.
+    const long frame = runtime.GetTime().FrameCount();
+    EXPECT_EQ(Run("type-mail-code LogniPanel.m_Field \"" + outbox.string() + "\""),
+              Platform::ScriptRunner::Broken);
+    EXPECT_EQ(runtime.GetTime().FrameCount(), frame);
+}
+
+TEST_F(ScriptRunnerTest, MailConditionReadsTheNewestMailsLines) {
+    const fs::path outbox = Dir() / "outbox";
+    const std::string folder = "\"" + outbox.string() + "\"";
+    EXPECT_EQ(Run("expect mail " + folder + " demo"), Platform::ScriptRunner::Failed);
+    EXPECT_NE(err.str().find("no mail in"), std::string::npos) << err.str();
+    WriteMail(outbox / "a.eml", "482913");
+    EXPECT_EQ(Run("expect mail " + folder +
+                  " \"Subject: Your Brindle confirmation code\"\n"
+                  "expect mail " +
+                  folder + " \"Enter it in the app.\""),
+              0)
+        << err.str();
+    EXPECT_EQ(Run("expect mail " + folder + " maria"), Platform::ScriptRunner::Failed);
+    EXPECT_NE(err.str().find("the newest mail, \"a.eml\", has no such line"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("482913"), std::string::npos);
 }
 
 TEST_F(ScriptRunnerTest, ScreenshotWithoutRendererOnlyWarns) {
