@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Runs driver scripts through the real app, headless, against a back end that
+# this run starts on a free loopback port, and checks that each script passes:
+#   run-with-server.sh BRINDLE SERVER STAND_IN MEDIA_DIR BACK_END SCRIPT...
+# BACK_END is "demo" (brindle-server with its demo catalogue, its media taken
+# from MEDIA_DIR) or a kind of the failing stand-in (STAND_IN: "closed",
+# "garbage", "lists-garbage", "pictures-garbage"). The scripts run one after
+# the other on one data folder and one back end, as successive starts of the
+# app. The scripts see:
+#   OUTBOX                the server's mail folder (type-mail-code, mail)
+#   <USER>_PASSWORD       each demo account's password (DEMO_PASSWORD, ...)
+#   NEW_PASSWORD, OTHER_PASSWORD  passwords for accounts and changes the scripts make
+# None of these passwords may be found, after the runs, in any file under the
+# data folder (the credential store keeps them encrypted), in the app's output
+# or engine log, or in the server's log. BRINDLE_E2E_KEEP=1 keeps the work
+# folder (data, logs, outbox) and prints where it is.
+set -u
+if [ $# -lt 6 ]; then
+  echo "usage: run-with-server.sh BRINDLE SERVER STAND_IN MEDIA_DIR BACK_END SCRIPT..." >&2
+  exit 2
+fi
+# The app runs from the work folder: every path is made absolute first.
+absolute() { case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$PWD/$1" ;; esac; }
+bin="$(absolute "$1")"; server_bin="$(absolute "$2")"; stand_in="$(absolute "$3")"
+media="$(absolute "$4")"; back_end="$5"; shift 5
+scripts=()
+for script in "$@"; do scripts+=("$(absolute "$script")"); done
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+catalogue="$root/server/demo/catalogue.json"
+
+work="$(mktemp -d)"
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+  fi
+  if [ "${BRINDLE_E2E_KEEP:-0}" = 1 ]; then
+    echo "run-with-server.sh: the work folder is kept: $work" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "run-with-server.sh: $*" >&2
+  for log in "$work/server.log" "$work/stand-in.log"; do
+    if [ -s "$log" ]; then
+      echo "---- last lines of $(basename "$log")" >&2
+      tail -n 20 "$log" >&2
+    fi
+  done
+  exit 1
+}
+
+# Waits (real time) for a file the back end writes once it serves.
+wait_for_file() {
+  local file="$1" seconds="$2"
+  local tries=$((seconds * 10))
+  for _ in $(seq 1 "$tries"); do
+    [ -s "$file" ] && return 0
+    if [ -n "$server_pid" ] && ! kill -0 "$server_pid" 2>/dev/null; then
+      return 1
+    fi
+    sleep 0.1
+  done
+  [ -s "$file" ]
+}
+
+# The passwords the scripts may type, exported by name; none of them is
+# written on a command line.
+secrets=()
+while IFS=$'\t' read -r user password; do
+  name="$(printf '%s' "$user" | tr '[:lower:]' '[:upper:]' | tr -c 'A-Z0-9\n' '_')_PASSWORD"
+  export "$name=$password"
+  secrets+=("$name")
+done < <(jq -r '.accounts[] | [.username, .password] | @tsv' "$catalogue")
+export NEW_PASSWORD="Fresh${RANDOM}Key7"
+export OTHER_PASSWORD="Again${RANDOM}Key8"
+secrets+=(NEW_PASSWORD OTHER_PASSWORD)
+
+settings="$work/AppSettings.json"
+export OUTBOX="$work/outbox"
+mkdir -p "$OUTBOX" "$work/data"
+case "$back_end" in
+  demo)
+    "$server_bin" --demo --listen 127.0.0.1:0 --write-app-settings "$settings" \
+      --db "$work/server.db" --media-dir "$media" --outbox "$OUTBOX" \
+      --upload-dir "$work/uploads" --password-cost min >"$work/server.log" 2>&1 &
+    server_pid=$!
+    # Seconds when the media are there already; a fresh media folder is
+    # generated first.
+    wait_for_file "$settings" 600 || fail "brindle-server wrote no settings file"
+    ;;
+  closed | garbage | lists-garbage | pictures-garbage)
+    if [ "$back_end" = closed ]; then
+      "$stand_in" closed "$work/port" >"$work/stand-in.log" 2>&1 || fail "no closed port"
+    else
+      "$stand_in" "$back_end" "$work/port" >"$work/stand-in.log" 2>&1 &
+      server_pid=$!
+      wait_for_file "$work/port" 30 || fail "the stand-in back end did not start"
+    fi
+    port="$(cat "$work/port")"
+    jq --arg host "http://127.0.0.1:$port" \
+      '.RestHost = $host | .ApiKey = "stand-in-client" | .SecretAppID = "stand-in-secret"' \
+      "$root/resources/settings/AppSettings.json" >"$settings" || fail "cannot write $settings"
+    ;;
+  *)
+    echo "run-with-server.sh: unknown back end $back_end" >&2
+    exit 2
+    ;;
+esac
+
+run=0
+for script in "${scripts[@]}"; do
+  run=$((run + 1))
+  out="$work/run-$run.out"
+  echo "==== run $run: $(basename "$script")"
+  (cd "$work" && "$bin" --headless --data-dir "$work/data" --settings "$settings" \
+    --log "$work/engine-$run.log" --script "$script") >"$out" 2>&1
+  status=$?
+  cat "$out"
+  if [ "$status" != 0 ]; then
+    fail "run $run ($(basename "$script")) ended with status $status"
+  fi
+  grep -qF "every line ran and held" "$out" || fail "run $run did not report every line held"
+done
+
+# A secret in the clear: the file is named, the value never printed.
+leaks=0
+for name in "${secrets[@]}"; do
+  value="${!name}"
+  found="$(grep -rlF -- "$value" "$work/data" "$work"/run-*.out "$work"/engine-*.log \
+    "$work/server.log" 2>/dev/null)"
+  if [ -n "$found" ]; then
+    echo "run-with-server.sh: \$$name is in the clear in:" >&2
+    printf '%s\n' "$found" | sed 's/^/  /' >&2
+    leaks=1
+  fi
+done
+[ "$leaks" = 0 ] || fail "a password is stored or printed in the clear"
+echo "run-with-server.sh: $run runs passed; no password in the clear under the data folder," \
+  "in the app's output and logs or in the server's log"
+exit 0
