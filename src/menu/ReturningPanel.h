@@ -21,6 +21,9 @@ public:
     void OnEnablePanel() override {}
     void OnDisablePanel() override {}
 
+    const Engine::Ref<Engine::RectTransform>& Root() const { return m_Root; }
+    const Engine::Ref<Engine::UI::Button>& CancelButton() const { return m_Cancel; }
+
 protected:
     ReturningPanel(const char* rootField, const char* cancelField)
         : m_RootField(rootField), m_CancelField(cancelField) {}
