@@ -1,0 +1,486 @@
+#pragma once
+
+// The main scene built in code the way its scene file lays it out: the main
+// menu with its own view and the nine panels, each with real buttons, input
+// fields, labels and indicator objects, over the run-long objects the
+// start-up scene leaves behind (the back-end client pointed at a loopback
+// test server, the loading overlay, the pop-up presenter). Preferences and
+// the credential store are in memory. Tests press buttons, type into fields
+// and step frames in virtual time; every request lands on `server`.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "beacons/BluetoothManager.h"
+#include "data/AutomatedLogin.h"
+#include "data/SavedData.h"
+#include "menu/MainMenu.h"
+#include "platform/credentials/MemoryCredentialStore.h"
+#include "platform/engine/LeafFieldVisitor.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/http/CurlHttpClient.h"
+#include "rest/RestManager.h"
+#include "shell/AppEngine.h"
+#include "shell/AppSettings.h"
+#include "shell/messages/MessageType.h"
+#include "support/RestRig.h"
+#include "support/ScratchFolder.h"
+#include "support/TestHttpServer.h"
+#include "support/TestPictures.h"
+#include "support/ToolkitRig.h"
+#include "ui/LoadingScreenManager.h"
+#include "ui/LocalisationManager.h"
+#include "ui/PopUpMessageManager.h"
+
+namespace MenuTests {
+
+// What the main scene holds beyond the menu itself.
+struct MenuScene {
+    Brindle::Framework::Data::AutomatedLogin* automatedLogin{nullptr};
+    bool scanner{false};
+};
+
+class MenuRig : public TestSupport::ToolkitRig {
+public:
+    using MessageType = Vantor::Framework::MessageType;
+    using Button = Engine::UI::Button;
+    using InputField = Engine::UI::InputField;
+    using ScriptedResponse = TestSupport::ScriptedResponse;
+
+    using Scene = MenuScene;
+
+    // The root fields, as the shown-set names them.
+    static constexpr const char* MainView = "m_MainMenuPanel";
+    static constexpr const char* Login = "m_LoginPanel";
+    static constexpr const char* Register = "m_RegisterPanel";
+    static constexpr const char* Credentials = "m_CredentialsPanel";
+    static constexpr const char* Account = "m_AccountPanel";
+    static constexpr const char* Products = "m_ProductsPanel";
+    static constexpr const char* Shops = "m_ShopsPanel";
+    static constexpr const char* Coupons = "m_CouponsPanel";
+    static constexpr const char* Story = "m_StoryPanel";
+    static constexpr const char* Settings = "m_SettingsPanel";
+
+    MenuRig() {
+        Brindle::Framework::Data::SavedData::Reset();
+        UsePreferences().SetString("locale", "en-GB");
+        auto store = std::make_unique<Platform::MemoryCredentialStore>();
+        secrets = store.get();
+        runtime.Services().Set<Platform::CredentialStore>(std::move(store));
+        runtime.SetPersistentDataPath(data.Path());
+        runtime.Services().Set<Platform::HttpClient>(
+            std::make_unique<Platform::CurlHttpClient>(TestSupport::RestRig::FastOptions()));
+        // The texts the sign-in's own pop-ups are made of.
+        Vantor::Localisation::LocalisationManager::dictionary = {
+            {"ERROR_SHOPS_NOT_FETCHED", "The shops could not be loaded."},
+            {"ERROR_PRODUCTS_NOT_FETCHED", "The products could not be loaded."},
+            {"ERROR_SERVICE_UNREACHABLE", "The service cannot be reached."},
+            {"ERROR_SERVICE_ANSWER", "The service gave an answer the app cannot read ({0})."},
+        };
+        MakeBackEndClient();
+        MakeOverlay();
+        MakePopUpWindow();
+        RecordPosts();
+    }
+
+    ~MenuRig() { Brindle::Framework::Data::SavedData::Reset(); }
+
+    // --- the scene ---
+
+    // Builds the menu and its panels inactive, assigns every field as the
+    // scene file does, then activates the lot (Awake runs). The menu's start
+    // (Init) runs with the next frame: see StartMenu.
+    void BuildMenu(const Scene& scene = {}) {
+        if (scene.scanner)
+            Create("Beacons").AddComponent<Brindle::Framework::Beacons::BluetoothManager>();
+        Engine::GameObject& object = Create("MainMenu");
+        object.UseRectTransform();
+        object.SetActive(false);
+        menu = object.AddComponent<Brindle::Framework::UI::MainMenu>();
+        BuildMainView(object);
+        login = &BuildLogin(object, scene.automatedLogin);
+        registration = &BuildRegister(object);
+        credentials = &BuildCredentials(object);
+        account = &BuildAccount(object);
+        products = &Returning<ProductsPanel>(object, Products, "m_ProductsCancelButton");
+        shops = &Returning<ShopsPanel>(object, Shops, "m_ShopsCancelButton");
+        coupons = &Returning<CouponsPanel>(object, Coupons, "m_CouponsCancelButton");
+        story = &Returning<StoryPanel>(object, Story, "m_CancelStoryButton");
+        settingsPanel = &Returning<SettingsPanel>(object, Settings, "m_CancelButton");
+        menu->m_LoginPanel = login;
+        menu->m_RegisterPanel = registration;
+        menu->m_CredentialsPanel = credentials;
+        menu->m_AccountPanel = account;
+        menu->m_ProductsPanel = products;
+        menu->m_ShopsPanel = shops;
+        menu->m_CouponsPanel = coupons;
+        menu->m_StoryPanel = story;
+        menu->m_SettingsPanel = settingsPanel;
+        object.SetActive(true);
+    }
+
+    // One frame: the menu's start shows the login panel.
+    void StartMenu(const Scene& scene = {}) {
+        BuildMenu(scene);
+        runtime.Step();
+    }
+
+    // The names of the roots shown (of the main view and the nine panels).
+    std::set<std::string> Shown() const {
+        std::set<std::string> shown;
+        for (const auto& [name, root] : roots)
+            if (root && root->ActiveSelf())
+                shown.insert(name);
+        return shown;
+    }
+
+    Button& CancelOf(const std::string& root) { return TestSupport::Live(cancels.at(root)); }
+
+    // --- the back end ---
+
+    static std::string Tokens() {
+        return R"({"access_token":"A1","refresh_token":"R1","expires_in":3600,)"
+               R"("token_type":"bearer"})";
+    }
+
+    // A back end that lets everyone in and has nothing to sell.
+    void RouteEmptyCatalogue() {
+        server.Route("/oauth/v2/token", ScriptedResponse::Text(Tokens()));
+        server.Route("//api/v2/shops/en-GB", ScriptedResponse::Text("[]"));
+        server.Route("//api/v2/products/en-GB", ScriptedResponse::Text("[]"));
+    }
+
+    void RoutePicture(const std::string& path) {
+        server.Route(path, ScriptedResponse::Bytes(TestSupport::TestPictures::QuadrantsPng(4, 4),
+                                                   "image/png"));
+    }
+
+    std::vector<TestSupport::RecordedRequest> RequestsTo(const std::string& path) const {
+        std::vector<TestSupport::RecordedRequest> found;
+        for (auto& request : server.Requests())
+            if (request.path == path)
+                found.push_back(request);
+        return found;
+    }
+
+    bool QueueIdle() const {
+        return manager->Queue()->QueuedCalls() == 0 && !manager->Queue()->CurrentRequest();
+    }
+
+    // Steps until the call queue has nothing left, then a few frames more.
+    bool Settle() {
+        const bool idle = StepUntil([this] { return QueueIdle(); });
+        runtime.StepFrames(3);
+        return idle && QueueIdle();
+    }
+
+    // Types into the username and password fields and presses the login
+    // button; true once the main menu's view is shown.
+    bool SignInByHand(const std::string& username, const std::string& password) {
+        Type(login->m_UsernameField, username);
+        Type(login->m_PasswordField, password);
+        Press(login->m_LoginButton);
+        return StepUntil([this] { return Shown() == std::set<std::string>{MainView}; });
+    }
+
+    // --- widgets ---
+
+    static void Press(const Engine::Ref<Button>& button) { TestSupport::Live(button).Press(); }
+    static void Type(const Engine::Ref<InputField>& field, const std::string& text) {
+        TestSupport::Live(field).TypeReplacing(text);
+    }
+    static std::string TextOf(const Engine::Ref<InputField>& field) {
+        return TestSupport::Live(field).GetText();
+    }
+    static bool Interactable(const Engine::Ref<Button>& button) {
+        return TestSupport::Live(button).IsInteractable();
+    }
+    static bool Interactable(const Engine::Ref<InputField>& field) {
+        return TestSupport::Live(field).IsInteractable();
+    }
+    template <class T> static bool IsShown(const Engine::Ref<T>& widget) {
+        return TestSupport::Live(widget).GetGameObject().ActiveSelf();
+    }
+    static bool IsShown(const Engine::Ref<Engine::GameObject>& object) {
+        return TestSupport::Live(object).ActiveSelf();
+    }
+
+    // --- overlay and pop-ups ---
+
+    bool OverlayShown() const {
+        return overlay->m_LoadingActive && TestSupport::Live(overlay->m_LoadingCanvas).ActiveSelf();
+    }
+
+    // The text of the pop-up the window shows, after the frames the presenter
+    // takes; empty when none comes up.
+    std::string PopUpText() {
+        using Vantor::PopUpUI::PopUpMessageManager;
+        if (!StepUntil([] { return PopUpMessageManager::currentMessage != nullptr; }, 30))
+            return {};
+        return TestSupport::Live(popUps->messageText).GetText();
+    }
+    bool PopUpPending() const {
+        using Vantor::PopUpUI::PopUpMessageManager;
+        return PopUpMessageManager::currentMessage || !PopUpMessageManager::messagesQueue.empty();
+    }
+    // The user's close: the window's close button.
+    void ClosePopUp() { Press(popUps->closeButton); }
+
+    // --- what the tests read ---
+
+    TestSupport::TestHttpServer server;
+    TestSupport::ScratchFolder data{"brindle-menu"};
+    Platform::MemoryCredentialStore* secrets{nullptr};
+    Orvane::Framework::Managers::RestManager* manager{nullptr};
+    Vantor::Utils::LoadingScreenManager* overlay{nullptr};
+    Vantor::PopUpUI::PopUpMessageManager* popUps{nullptr};
+
+    Brindle::Framework::UI::MainMenu* menu{nullptr};
+    LoginPanel* login{nullptr};
+    RegisterPanel* registration{nullptr};
+    CredentialsPanel* credentials{nullptr};
+    AccountPanel* account{nullptr};
+    ProductsPanel* products{nullptr};
+    ShopsPanel* shops{nullptr};
+    CouponsPanel* coupons{nullptr};
+    StoryPanel* story{nullptr};
+    SettingsPanel* settingsPanel{nullptr};
+
+    // Payloads of the posts nobody in this scene handles, and MenuLogin's.
+    std::vector<std::string> scenePosts;
+    std::vector<bool> loginPosts;
+
+private:
+    // Sets a reference field by its field name, as the scene loader does: the
+    // placeholder panels keep theirs protected.
+    class ReferenceAssigner final : public Engine::LeafFieldVisitor<ReferenceAssigner> {
+    public:
+        ReferenceAssigner(std::string name, Engine::Object& target)
+            : m_Name(std::move(name)), m_Target(target) {}
+        using LeafFieldVisitor::Visit;
+        template <class T> void VisitLeaf(Engine::FieldName, T&) {}
+        void Visit(Engine::FieldName, Engine::EnumAccess&) override {}
+        void Visit(Engine::FieldName, Engine::RecordAccess&) override {}
+        void Visit(Engine::FieldName, Engine::ListAccess&) override {}
+        void Visit(Engine::FieldName, Engine::MapAccess&) override {}
+        void Visit(Engine::FieldName, Engine::OptionalAccess&) override {}
+        void Visit(Engine::FieldName name, Engine::ReferenceAccess& value) override {
+            if (name.name == m_Name)
+                assigned = value.Set(&m_Target);
+        }
+        bool assigned{false};
+
+    private:
+        std::string m_Name;
+        Engine::Object& m_Target;
+    };
+
+    static void Assign(Engine::Component& component, const std::string& field,
+                       Engine::Object& target) {
+        ReferenceAssigner assigner(field, target);
+        component.VisitFields(assigner);
+        if (!assigner.assigned)
+            ADD_FAILURE() << "no reference field " << field;
+    }
+
+    void MakeBackEndClient() {
+        auto asset = std::make_unique<Vantor::Settings::AppSettings>();
+        asset->RestHost = server.Url("");
+        asset->ApiKey = "app-id";
+        asset->SecretAppID = "app-secret";
+        asset->DefaultLocalisationLanguageCulture = "en-GB";
+        auto* appSettings = dynamic_cast<Vantor::Settings::AppSettings*>(
+            runtime.GetAssets().Add("settings/AppSettings", std::move(asset)));
+        Make<Vantor::Framework::AppEngine>(
+            "AppEngine", [&](Vantor::Framework::AppEngine& e) { e.appSettings = appSettings; });
+        manager = &Make<Orvane::Framework::Managers::RestManager>("RestManager");
+    }
+
+    void MakeOverlay() {
+        Engine::GameObject& canvas = Create("LoadingCanvas");
+        overlay = &Make<Vantor::Utils::LoadingScreenManager>(
+            "LoadingScreen",
+            [&](Vantor::Utils::LoadingScreenManager& m) { m.m_LoadingCanvas = &canvas; });
+    }
+
+    void MakePopUpWindow() {
+        popUps = &Make<Vantor::PopUpUI::PopUpMessageManager>(
+            "PopUpWindow", [&](Vantor::PopUpUI::PopUpMessageManager& m) {
+                Engine::GameObject& window = Create("Window", &m.GetGameObject());
+                m.popUpObject = &window;
+                m.messageText = Create("Message", &window).AddComponent<Engine::UI::Text>();
+                m.closeButton = AddButton(window, "Close");
+            });
+    }
+
+    void RecordPosts() {
+        bus->AddObserver<std::string>(MessageType::ChangeScene,
+                                      Engine::Delegate<void(std::string)>(
+                                          [this](std::string s) { scenePosts.push_back(s); }));
+        bus->AddObserver<bool>(MessageType::MenuLogin, Engine::Delegate<void(bool)>([this](bool b) {
+                                   loginPosts.push_back(b);
+                               }));
+    }
+
+    Button* AddButton(Engine::GameObject& parent, const std::string& name) {
+        return Create(name, &parent).AddComponent<Button>();
+    }
+    InputField* AddField(Engine::GameObject& parent, const std::string& name) {
+        return Create(name, &parent).AddComponent<InputField>();
+    }
+    Engine::GameObject* AddMark(Engine::GameObject& parent, const std::string& name) {
+        return &Create(name, &parent);
+    }
+    Engine::UI::Text* AddLabel(Engine::GameObject& parent, const std::string& name,
+                               const std::string& text) {
+        auto* label = Create(name, &parent).AddComponent<Engine::UI::Text>();
+        label->SetText(text);
+        return label;
+    }
+    // A panel root under the panel's own object; the panel stays awake while
+    // its root is hidden.
+    Engine::RectTransform& Root(Engine::GameObject& host, const std::string& field) {
+        Engine::GameObject& root = Create(field, &host);
+        roots[field] = &root;
+        return root.UseRectTransform();
+    }
+
+    void BuildMainView(Engine::GameObject& menuObject) {
+        Engine::RectTransform& view = Root(menuObject, MainView);
+        Engine::GameObject& v = view.GetGameObject();
+        menu->m_MainMenuPanel = &view;
+        menu->m_OpenCouponsButton = AddButton(v, "Coupons");
+        menu->m_OpenProductsButton = AddButton(v, "Products");
+        menu->m_AccountButton = AddButton(v, "Account");
+        menu->m_ExitButton = AddButton(v, "Exit");
+        menu->m_PlayGameButton = AddButton(v, "Play");
+        menu->m_SettingsButton = AddButton(v, "Settings");
+        menu->m_ScanButton = AddButton(v, "Scan");
+        menu->m_ShopsButton = AddButton(v, "Shops");
+    }
+
+    LoginPanel& BuildLogin(Engine::GameObject& menuObject,
+                           Brindle::Framework::Data::AutomatedLogin* automated) {
+        Engine::GameObject& host = Create("LoginPanel", &menuObject);
+        auto& panel = *host.AddComponent<LoginPanel>();
+        Engine::RectTransform& root = Root(host, Login);
+        Engine::GameObject& r = root.GetGameObject();
+        panel.m_LoginPanel = &root;
+        panel.m_UsernameField = AddField(r, "Username");
+        panel.m_PasswordField = AddField(r, "Password");
+        panel.m_LoginButton = AddButton(r, "Login");
+        panel.m_RegisterButton = AddButton(r, "Register");
+        panel.m_ForgotPasswordButton = AddButton(r, "ForgotPassword");
+        panel.m_AutomatedLogin = automated;
+        return panel;
+    }
+
+    RegisterPanel& BuildRegister(Engine::GameObject& menuObject) {
+        Engine::GameObject& host = Create("RegisterPanel", &menuObject);
+        auto& panel = *host.AddComponent<RegisterPanel>();
+        Engine::RectTransform& root = Root(host, Register);
+        panel.m_RegisterPanel = &root;
+        Engine::GameObject& form = Create("RegistrationForm", &root.GetGameObject());
+        panel.m_RegistrationForm = &form;
+        panel.m_UsernameField = AddField(form, "Username");
+        panel.m_PasswordField = AddField(form, "Password");
+        panel.m_PasswordConfirmField = AddField(form, "PasswordConfirm");
+        panel.m_EmailField = AddField(form, "Email");
+        panel.m_NameField = AddField(form, "Name");
+        panel.m_RegistrationPasswordValid = AddMark(form, "PasswordValid");
+        panel.m_RegistrationPasswordInvalid = AddMark(form, "PasswordInvalid");
+        panel.m_RegistrationConfirmValid = AddMark(form, "ConfirmValid");
+        panel.m_RegistrationConfirmInvalid = AddMark(form, "ConfirmInvalid");
+        panel.m_RegistrationEmailValid = AddMark(form, "EmailValid");
+        panel.m_RegistrationEmailInvalid = AddMark(form, "EmailInvalid");
+        panel.m_RegisterButton = AddButton(form, "Register");
+        panel.m_CancelButton = AddButton(form, "Cancel");
+        panel.m_ActivateButton = AddButton(form, "Activate");
+        Engine::GameObject& confirm = Create("ConfirmationForm", &root.GetGameObject());
+        panel.m_ConfirmationForm = &confirm;
+        panel.m_ConfirmUsernameField = AddField(confirm, "Username");
+        panel.m_ConfirmPasswordField = AddField(confirm, "Password");
+        panel.m_ConfirmTokenField = AddField(confirm, "Token");
+        panel.m_ConfirmButton = AddButton(confirm, "Confirm");
+        panel.m_ConfirmCancelButton = AddButton(confirm, "Cancel");
+        return panel;
+    }
+
+    CredentialsPanel& BuildCredentials(Engine::GameObject& menuObject) {
+        Engine::GameObject& host = Create("CredentialsPanel", &menuObject);
+        auto& panel = *host.AddComponent<CredentialsPanel>();
+        Engine::RectTransform& root = Root(host, Credentials);
+        Engine::GameObject& r = root.GetGameObject();
+        panel.m_CredentialsPanel = &root;
+        Engine::GameObject& choice = Create("Choice", &r);
+        panel.m_ChoicePanel = &choice;
+        panel.m_ChoiceRemindUsername = AddButton(choice, "RemindUsername");
+        panel.m_ChoiceResetPassword = AddButton(choice, "ResetPassword");
+        panel.m_ChoiceCancel = AddButton(choice, "Cancel");
+        Engine::GameObject& remind = Create("RemindUsernameForm", &r);
+        panel.m_RemindUsernameForm = &remind;
+        panel.m_EmailField = AddField(remind, "Email");
+        panel.m_RemindSubmitButton = AddButton(remind, "Submit");
+        panel.m_RemindCancelButton = AddButton(remind, "Cancel");
+        Engine::GameObject& reset = Create("ResetPasswordForm", &r);
+        panel.m_ResetPasswordForm = &reset;
+        panel.m_ResetUsernameField = AddField(reset, "Username");
+        panel.m_ResetSubmitButton = AddButton(reset, "Submit");
+        panel.m_ResetCancelButton = AddButton(reset, "Cancel");
+        Engine::GameObject& fresh = Create("NewPasswordForm", &r);
+        panel.m_NewPasswordForm = &fresh;
+        panel.m_NewUsernameField = AddField(fresh, "Username");
+        panel.m_NewPasswordField = AddField(fresh, "Password");
+        panel.m_NewConfirmPasswordField = AddField(fresh, "Confirm");
+        panel.m_NewTokenField = AddField(fresh, "Token");
+        panel.m_NewPasswordValid = AddMark(fresh, "PasswordValid");
+        panel.m_NewPasswordInvalid = AddMark(fresh, "PasswordInvalid");
+        panel.m_NewConfirmValid = AddMark(fresh, "ConfirmValid");
+        panel.m_NewConfirmInvalid = AddMark(fresh, "ConfirmInvalid");
+        panel.m_NewSubmitButton = AddButton(fresh, "Submit");
+        panel.m_NewCancelButton = AddButton(fresh, "Cancel");
+        return panel;
+    }
+
+    AccountPanel& BuildAccount(Engine::GameObject& menuObject) {
+        Engine::GameObject& host = Create("AccountPanel", &menuObject);
+        auto& panel = *host.AddComponent<AccountPanel>();
+        Engine::RectTransform& root = Root(host, Account);
+        Engine::GameObject& r = root.GetGameObject();
+        panel.m_AccountPanel = &root;
+        panel.m_CancelButton = AddButton(r, "Cancel");
+        panel.m_Username = AddLabel(r, "Username", "-");
+        panel.m_Points = AddLabel(r, "Points", "-");
+        panel.m_Level = AddLabel(r, "Level", "-");
+        panel.m_CurrentPassword = AddField(r, "CurrentPassword");
+        panel.m_NewPassword = AddField(r, "NewPassword");
+        panel.m_ConfirmPassword = AddField(r, "ConfirmPassword");
+        panel.m_ChangePassword = AddButton(r, "ChangePassword");
+        panel.m_PasswordValid = AddMark(r, "PasswordValid");
+        panel.m_PasswordInvalid = AddMark(r, "PasswordInvalid");
+        panel.m_ConfirmPasswordValid = AddMark(r, "ConfirmValid");
+        panel.m_ConfirmPasswordInvalid = AddMark(r, "ConfirmInvalid");
+        return panel;
+    }
+
+    template <class P>
+    P& Returning(Engine::GameObject& menuObject, const std::string& rootField,
+                 const std::string& cancelField) {
+        Engine::GameObject& host = Create(rootField.substr(2), &menuObject);
+        auto& panel = *host.AddComponent<P>();
+        Engine::RectTransform& root = Root(host, rootField);
+        Button* cancel = AddButton(root.GetGameObject(), "Cancel");
+        cancels[rootField] = cancel;
+        Assign(panel, rootField, root);
+        Assign(panel, cancelField, *cancel);
+        return panel;
+    }
+
+    std::map<std::string, Engine::Ref<Engine::GameObject>> roots;
+    std::map<std::string, Engine::Ref<Button>> cancels;
+};
+
+} // namespace MenuTests
