@@ -167,8 +167,7 @@ void LoginPanel::OnTokenRefused(const RestCallError& error) {
 }
 
 void LoginPanel::OnDownloadFailed(const std::string& whatKey, const RestCallError& error) {
-    MenuWidgets::Warn("Sign-in downloads stopped: " +
-                      (error.Description ? *error.Description : error.Error));
+    MenuWidgets::Warn("Sign-in downloads stopped: " + MenuErrorTexts::Reason(error));
     LoadingScreenManager::HideLoading();
     Engine::Ref<LoginPanel> self(this);
     PopUpMessageManager::AddMessage(

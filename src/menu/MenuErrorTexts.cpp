@@ -32,6 +32,19 @@ std::vector<std::string> ModelStateOrder(const std::string& raw) {
     return keys;
 }
 
+// The client's own codes for answers it could not use ("error_unreadable_answer")
+// are words for the log, not for the user.
+bool IsClientCode(const std::string& message) {
+    return message.rfind("error_", 0) == 0 && message.find(' ') == std::string::npos;
+}
+
+// The server's words the client kept from an error it rebuilt, if any.
+std::string KeptMessage(const RestUtil::RestCallError& error) {
+    if (!error.Response || IsClientCode(error.Response->Message))
+        return {};
+    return error.Response->Message;
+}
+
 } // namespace
 
 std::string MenuErrorTexts::Login(const RestCallError& error) {
@@ -42,8 +55,8 @@ std::string MenuErrorTexts::Login(const RestCallError& error) {
             return body.error_description;
         return Fallback(error);
     }
-    if (error.Response && !error.Response->Message.empty())
-        return error.Response->Message;
+    if (std::string kept = KeptMessage(error); !kept.empty())
+        return kept;
     return Fallback(error);
 }
 
@@ -63,12 +76,15 @@ std::string MenuErrorTexts::Account(const RestCallError& error) {
 }
 
 std::string MenuErrorTexts::Download(const std::string& whatKey, const RestCallError& error) {
-    std::string reason = error.Description ? *error.Description : std::string();
-    if (reason.empty() && error.Response)
-        reason = error.Response->Message;
-    if (reason.empty())
-        reason = Fallback(error);
-    return LocalisationManager::T(whatKey) + "\n" + reason;
+    return LocalisationManager::T(whatKey) + "\n" + Reason(error);
+}
+
+std::string MenuErrorTexts::Reason(const RestCallError& error) {
+    if (error.Description && !error.Description->empty() && !IsClientCode(*error.Description))
+        return *error.Description;
+    if (std::string kept = KeptMessage(error); !kept.empty())
+        return kept;
+    return Fallback(error);
 }
 
 std::string MenuErrorTexts::Fallback(const RestCallError& error) {

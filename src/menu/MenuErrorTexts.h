@@ -25,6 +25,9 @@ public:
     // A failed download in the sign-in chain, saying what could not be fetched
     // (`whatKey` names it in the dictionaries) and why.
     static std::string Download(const std::string& whatKey, const RestCallError& error);
+    // Why a call failed: the server's description or kept message, else the
+    // fallback.
+    static std::string Reason(const RestCallError& error);
     // What to show when the error carries no words of the server.
     static std::string Fallback(const RestCallError& error);
 };

@@ -72,6 +72,17 @@ TEST_F(MenuErrorTextsTest, LoginShowsTheServersDescription) {
     EXPECT_EQ(MenuErrorTexts::Login(rebuilt), "The session has ended.");
 
     EXPECT_EQ(MenuErrorTexts::Login(Answer(0, "")), "The service cannot be reached.");
+    // A success answer the client could not read: its own code is no text
+    // for the user.
+    RestCallError unreadable;
+    unreadable.Code = 200;
+    unreadable.Response.emplace();
+    unreadable.Response->Message = "error_unreadable_answer";
+    EXPECT_EQ(MenuErrorTexts::Login(unreadable),
+              "The service gave an answer the app cannot read (200).");
+    EXPECT_EQ(
+        MenuErrorTexts::Download("ERROR_SHOPS_NOT_FETCHED", unreadable),
+        "The shops could not be loaded.\nThe service gave an answer the app cannot read (200).");
     EXPECT_EQ(MenuErrorTexts::Login(Answer(500, "Internal error")),
               "The service gave an answer the app cannot read (500).");
 }
