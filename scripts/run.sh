@@ -89,7 +89,7 @@ expect pref locale "$lang"
 wait active LoginPanel.m_LoginPanel 2
 screenshot "$shots/$lang-login.png"
 type LoginPanel.m_UsernameField "$demo_user"
-type LoginPanel.m_PasswordField "$demo_password"
+type LoginPanel.m_PasswordField "\${DEMO_PASSWORD}"
 tap LoginPanel.m_LoginButton
 wait active MainMenu.m_MainMenuPanel 60
 wait value LoadingScreenManager.m_LoadingActive false 5
@@ -116,7 +116,7 @@ for lang in en-GB el-GR; do
   printf '{"locale": "%s"}\n' "$lang" >"$run_dir/data/preferences.json"
   echo "run.sh: no display; running the headless demo in $lang ($demo)"
   set +e
-  "$bin" --headless "${app_args[@]}" --script "$demo"
+  DEMO_PASSWORD="$demo_password" "$bin" --headless "${app_args[@]}" --script "$demo"
   status=$?
   set -e
   [ "$status" = 0 ] || break

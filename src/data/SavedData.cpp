@@ -122,6 +122,18 @@ void SavedData::RegisterStatics(Engine::TypeRegistry& types) {
         Engine::Field(v, "Shops", Shops);
         Engine::Field(v, "ProductMarkers", ProductMarkers);
         Engine::Field(v, "Product", Product);
+        // The picture caches read as id -> whether the picture is held: what
+        // a script can check without pixels. A copy, so writes are dropped.
+        auto held = [](const std::map<std::string, TexturePtr>& pictures) {
+            std::map<std::string, bool> present;
+            for (const auto& [key, picture] : pictures)
+                present[key] = picture != nullptr;
+            return present;
+        };
+        auto productImages = held(ProductImages);
+        auto shopImages = held(ShopImages);
+        Engine::Field(v, "ProductImages", productImages);
+        Engine::Field(v, "ShopImages", shopImages);
     });
 }
 

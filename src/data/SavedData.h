@@ -66,7 +66,8 @@ public:
 
     // Lists the fields that have a field type (ids, records, marker addresses)
     // under "SavedData", so that the driver and tools can read them; the
-    // picture and sound caches are not fields.
+    // marker and shop picture caches read as id -> picture held, the media
+    // caches not at all.
     static void RegisterStatics(Engine::TypeRegistry& types);
 
     static std::string Key(int id) { return std::to_string(id); }
