@@ -105,6 +105,28 @@ TEST_F(CredentialsPanelTest, ResetThenNewPasswordIsStoredAndSignsInWithIt) {
     EXPECT_NE(tokens[0].body.find("username=bob&password=Newpass1"), std::string::npos);
 }
 
+TEST_F(CredentialsPanelTest, RefusedResetKeepsTheFormLockedUntilThePopUpIsClosed) {
+    server.Route("//api/v2/account/resetpassword",
+                 ScriptedResponse::Text(R"({"message":"No such user.",)"
+                                        R"("modelState":{"username":["Check the spelling."]}})",
+                                        400, "application/json"));
+    StartMenu();
+    OpenCredentials();
+    Press(credentials->m_ChoiceResetPassword);
+    Type(credentials->m_ResetUsernameField, "nobody");
+    Press(credentials->m_ResetSubmitButton);
+
+    EXPECT_EQ(PopUpText(), "No such user.\nCheck the spelling.");
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_FALSE(Interactable(credentials->m_ResetSubmitButton));
+    EXPECT_FALSE(Interactable(credentials->m_ResetCancelButton));
+    ClosePopUp();
+    EXPECT_TRUE(Interactable(credentials->m_ResetSubmitButton));
+    EXPECT_TRUE(Interactable(credentials->m_ResetCancelButton));
+    EXPECT_EQ(Views(), std::set<std::string>{"reset"});
+    EXPECT_EQ(TextOf(credentials->m_ResetUsernameField), "nobody");
+}
+
 TEST_F(CredentialsPanelTest, ReminderReturnsToTheLoginPanelWithoutAnyMessage) {
     server.Route("/api/v2/account/remindusername", ScriptedResponse::Text("{}"));
     StartMenu();
