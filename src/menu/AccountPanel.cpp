@@ -57,22 +57,18 @@ void AccountPanel::ValidateCredentials() {
 }
 
 void AccountPanel::ValidPassword(std::string password) {
-    MenuWidgets::Show(m_PasswordValid, false);
-    MenuWidgets::Show(m_PasswordInvalid, false);
-    const bool valid = AccountRules::ValidPassword(password);
-    MenuWidgets::Show(valid ? m_PasswordValid : m_PasswordInvalid, true);
+    const bool valid = MenuWidgets::Mark(AccountRules::ValidPassword(password), m_PasswordValid,
+                                         m_PasswordInvalid);
     ValidConfirmPassword(MenuWidgets::TextOf(m_ConfirmPassword));
     m_ValidPassword = valid;
     ValidateCredentials();
 }
 
 void AccountPanel::ValidConfirmPassword(std::string confirmPassword) {
-    MenuWidgets::Show(m_ConfirmPasswordValid, false);
-    MenuWidgets::Show(m_ConfirmPasswordInvalid, false);
-    const bool valid = AccountRules::ValidConfirmPassword(
-        confirmPassword, MenuWidgets::TextOf(m_NewPassword), false);
-    MenuWidgets::Show(valid ? m_ConfirmPasswordValid : m_ConfirmPasswordInvalid, true);
-    m_ValidConfirmPassword = valid;
+    m_ValidConfirmPassword =
+        MenuWidgets::Mark(AccountRules::ValidConfirmPassword(
+                              confirmPassword, MenuWidgets::TextOf(m_NewPassword), false),
+                          m_ConfirmPasswordValid, m_ConfirmPasswordInvalid);
     ValidateCredentials();
 }
 

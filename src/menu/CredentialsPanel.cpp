@@ -106,23 +106,19 @@ void CredentialsPanel::ValidateCredentials() {
 }
 
 void CredentialsPanel::ValidPassword(std::string password) {
-    MenuWidgets::Show(m_NewPasswordValid, false);
-    MenuWidgets::Show(m_NewPasswordInvalid, false);
-    const bool valid = AccountRules::ValidPassword(password);
-    MenuWidgets::Show(valid ? m_NewPasswordValid : m_NewPasswordInvalid, true);
+    const bool valid = MenuWidgets::Mark(AccountRules::ValidPassword(password), m_NewPasswordValid,
+                                         m_NewPasswordInvalid);
     ValidConfirmPassword(MenuWidgets::TextOf(m_NewConfirmPasswordField));
     m_ValidPassword = valid;
     ValidateCredentials();
 }
 
 void CredentialsPanel::ValidConfirmPassword(std::string confirmPassword) {
-    MenuWidgets::Show(m_NewConfirmValid, false);
-    MenuWidgets::Show(m_NewConfirmInvalid, false);
     // Unlike registration, an empty confirmation of an empty password holds.
-    const bool valid = AccountRules::ValidConfirmPassword(
-        confirmPassword, MenuWidgets::TextOf(m_NewPasswordField), true);
-    MenuWidgets::Show(valid ? m_NewConfirmValid : m_NewConfirmInvalid, true);
-    m_ValidConfirmPassword = valid;
+    m_ValidConfirmPassword =
+        MenuWidgets::Mark(AccountRules::ValidConfirmPassword(
+                              confirmPassword, MenuWidgets::TextOf(m_NewPasswordField), true),
+                          m_NewConfirmValid, m_NewConfirmInvalid);
     ValidateCredentials();
 }
 

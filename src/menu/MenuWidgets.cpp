@@ -27,6 +27,14 @@ void MenuWidgets::SetInteractable(const Engine::Ref<Engine::UI::Selectable>& wid
         selectable->SetInteractable(value);
 }
 
+bool MenuWidgets::Mark(bool valid, const Engine::Ref<Engine::GameObject>& validMark,
+                       const Engine::Ref<Engine::GameObject>& invalidMark) {
+    Show(validMark, false);
+    Show(invalidMark, false);
+    Show(valid ? validMark : invalidMark, true);
+    return valid;
+}
+
 void MenuWidgets::OnClick(const Engine::Ref<Engine::UI::Button>& button,
                           Engine::Delegate<void()> action) {
     if (Engine::UI::Button* target = button.Get())

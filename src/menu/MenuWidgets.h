@@ -24,6 +24,10 @@ public:
             widget->GetGameObject().SetActive(shown);
     }
     static void SetInteractable(const Engine::Ref<Engine::UI::Selectable>& widget, bool value);
+    // A field's validity marks: both hidden, then the one that matches shown.
+    // Returns `valid`.
+    static bool Mark(bool valid, const Engine::Ref<Engine::GameObject>& validMark,
+                     const Engine::Ref<Engine::GameObject>& invalidMark);
 
     static void OnClick(const Engine::Ref<Engine::UI::Button>& button,
                         Engine::Delegate<void()> action);

@@ -75,22 +75,19 @@ void RegisterPanel::ValidateCredentials() {
 }
 
 void RegisterPanel::ValidPassword(std::string password) {
-    MenuWidgets::Show(m_RegistrationPasswordValid, false);
-    MenuWidgets::Show(m_RegistrationPasswordInvalid, false);
-    const bool valid = AccountRules::ValidPassword(password);
-    MenuWidgets::Show(valid ? m_RegistrationPasswordValid : m_RegistrationPasswordInvalid, true);
+    const bool valid =
+        MenuWidgets::Mark(AccountRules::ValidPassword(password), m_RegistrationPasswordValid,
+                          m_RegistrationPasswordInvalid);
     ValidConfirmPassword(MenuWidgets::TextOf(m_PasswordConfirmField));
     m_ValidPassword = valid;
     ValidateCredentials();
 }
 
 void RegisterPanel::ValidConfirmPassword(std::string confirmPassword) {
-    MenuWidgets::Show(m_RegistrationConfirmValid, false);
-    MenuWidgets::Show(m_RegistrationConfirmInvalid, false);
-    const bool valid = AccountRules::ValidConfirmPassword(
-        confirmPassword, MenuWidgets::TextOf(m_PasswordField), false);
-    MenuWidgets::Show(valid ? m_RegistrationConfirmValid : m_RegistrationConfirmInvalid, true);
-    m_ValidConfirmPassword = valid;
+    m_ValidConfirmPassword =
+        MenuWidgets::Mark(AccountRules::ValidConfirmPassword(
+                              confirmPassword, MenuWidgets::TextOf(m_PasswordField), false),
+                          m_RegistrationConfirmValid, m_RegistrationConfirmInvalid);
     ValidateCredentials();
 }
 
@@ -100,10 +97,8 @@ void RegisterPanel::ValidUsername(std::string username) {
 }
 
 void RegisterPanel::ValidEmail(std::string email) {
-    MenuWidgets::Show(m_RegistrationEmailValid, false);
-    MenuWidgets::Show(m_RegistrationEmailInvalid, false);
-    m_ValidEmail = AccountRules::ValidEmail(email);
-    MenuWidgets::Show(m_ValidEmail ? m_RegistrationEmailValid : m_RegistrationEmailInvalid, true);
+    m_ValidEmail = MenuWidgets::Mark(AccountRules::ValidEmail(email), m_RegistrationEmailValid,
+                                     m_RegistrationEmailInvalid);
     ValidateCredentials();
 }
 

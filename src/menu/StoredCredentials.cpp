@@ -1,7 +1,7 @@
 #include "menu/StoredCredentials.h"
 
-#include "platform/engine/Runtime.h"
 #include "platform/credentials/CredentialStore.h"
+#include "platform/engine/Runtime.h"
 #include "platform/prefs/Preferences.h"
 
 namespace Brindle::Framework::UI {
