@@ -48,6 +48,9 @@ void CredentialsPanel::Awake() {
     MenuWidgets::OnChanged(m_NewPasswordField, Change(this, &CredentialsPanel::ValidPassword));
     MenuWidgets::OnChanged(m_NewConfirmPasswordField,
                            Change(this, &CredentialsPanel::ValidConfirmPassword));
+    // Locked until the two password fields hold a valid pair, as the
+    // registration form's button is.
+    MenuWidgets::SetInteractable(m_NewSubmitButton, false);
 }
 
 void CredentialsPanel::EnablePanel() {

@@ -71,13 +71,17 @@ void LoginPanel::Login() {
     SetControlsInteractable(false);
     LoadingScreenManager::ShowLoading();
     const std::string username = MenuWidgets::TextOf(m_UsernameField);
+    const std::string password = MenuWidgets::TextOf(m_PasswordField);
     MenuWidgets::Log("Signing in as " + username);
     Engine::Ref<LoginPanel> self(this);
     RestManager::GetAccessToken(
-        username, MenuWidgets::TextOf(m_PasswordField),
-        [self] {
+        username, password,
+        // What is remembered is what the back end accepted: the fields may
+        // have changed (or been emptied by a hide) while the answer was on
+        // its way.
+        [self, username, password] {
             if (LoginPanel* panel = self.Get())
-                panel->OnTokenReceived();
+                panel->OnTokenReceived(username, password);
         },
         [self](const RestCallError& error) {
             if (LoginPanel* panel = self.Get())
@@ -103,9 +107,8 @@ void LoginPanel::SetControlsInteractable(bool value) {
     MenuWidgets::SetInteractable(m_LoginButton, value);
 }
 
-void LoginPanel::OnTokenReceived() {
-    StoredCredentials::Store(MenuWidgets::TextOf(m_UsernameField),
-                             MenuWidgets::TextOf(m_PasswordField));
+void LoginPanel::OnTokenReceived(const std::string& username, const std::string& password) {
+    StoredCredentials::Store(username, password);
     if (BluetoothManager* scanner = BluetoothManager::s_Instance.Get())
         scanner->Init();
     Engine::Ref<LoginPanel> self(this);

@@ -45,7 +45,7 @@ public:
 
 private:
     void SetControlsInteractable(bool value);
-    void OnTokenReceived();
+    void OnTokenReceived(const std::string& username, const std::string& password);
     void OnTokenRefused(const RestCallError& error);
     void OnShopsReceived(std::vector<Brindle::Framework::Data::Shop> shops);
     void OnProductsReceived(std::vector<Brindle::Framework::Data::ProductInfo> products);

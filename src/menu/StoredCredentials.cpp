@@ -28,14 +28,21 @@ void Warn(const std::string& line) {
 void StoredCredentials::Store(const std::string& username, const std::string& password) {
     Platform::Preferences* prefs = Prefs();
     Platform::CredentialStore* secrets = Secrets();
-    if (!secrets || !secrets->Set(PasswordKey, password))
-        Warn("The password could not be kept in the credential store.");
+    const bool kept = secrets && secrets->Set(PasswordKey, password);
+    if (!kept)
+        Warn("The password could not be kept in the credential store; the next start will not "
+             "sign in by itself.");
     if (!prefs) {
         Warn("No preference store: the sign-in is not remembered.");
         return;
     }
     prefs->SetString(UsernameKey, username);
-    prefs->SetInt(AutologinKey, 1);
+    // Signing in by itself with a password that was not kept would only be
+    // refused.
+    if (kept)
+        prefs->SetInt(AutologinKey, 1);
+    else
+        prefs->DeleteKey(AutologinKey);
     if (!prefs->Save())
         Warn("The preferences could not be saved.");
 }

@@ -16,7 +16,8 @@ public:
     StoredCredentials() = delete;
 
     // Stores all three after a sign-in, confirmation or new password the back
-    // end accepted; a store that fails is logged (without the value).
+    // end accepted. When the password cannot be kept, "Autologin" is not set
+    // (the failure is logged, without the value).
     static void Store(const std::string& username, const std::string& password);
     // "Autologin" held as the integer 1.
     static bool AutoLogin();

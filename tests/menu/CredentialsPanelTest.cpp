@@ -66,6 +66,8 @@ TEST_F(CredentialsPanelTest, ResetThenNewPasswordIsStoredAndSignsInWithIt) {
 
     ASSERT_TRUE(StepUntil([this] { return Views() == std::set<std::string>{"new"}; }));
     EXPECT_FALSE(OverlayShown());
+    EXPECT_FALSE(Interactable(credentials->m_NewSubmitButton))
+        << "nothing to send before a new password is typed";
     EXPECT_EQ(TextOf(credentials->m_NewUsernameField), "bob");
     EXPECT_EQ(TextOf(credentials->m_NewTokenField), "");
     EXPECT_EQ(TextOf(credentials->m_ResetUsernameField), "");

@@ -212,6 +212,38 @@ TEST_F(LoginPanelTest, AMarkerPictureThatFailsStillReachesTheMainMenu) {
     EXPECT_FALSE(SavedData::ProductImages.at("2"));
 }
 
+TEST_F(LoginPanelTest, WhatIsRememberedIsWhatTheBackEndAccepted) {
+    RouteCatalogue();
+    StartMenu();
+    Type(login->m_UsernameField, "alice");
+    Type(login->m_PasswordField, "Secret1");
+    Press(login->m_LoginButton);
+    // The panel is hidden (its password emptied) before the answer arrives.
+    login->DisablePanel();
+    login->EnablePanel();
+    ASSERT_TRUE(StepUntil([this] { return Shown() == Roots{MainView}; }));
+    ExpectStored("alice", "Secret1");
+}
+
+// A credential store that cannot keep anything, as a full or read-only disk.
+class RefusingCredentialStore final : public Platform::CredentialStore {
+public:
+    std::optional<std::string> Get(const std::string&) const override { return std::nullopt; }
+    bool Set(const std::string&, const std::string&) override { return false; }
+    bool Delete(const std::string&) override { return false; }
+};
+
+TEST_F(LoginPanelTest, APasswordThatCannotBeKeptTurnsNoAutomaticSignInOn) {
+    RouteCatalogue();
+    runtime.Services().Set<Platform::CredentialStore>(std::make_unique<RefusingCredentialStore>());
+    StartMenu();
+    ASSERT_TRUE(SignInByHand("alice", "Secret1"));
+    EXPECT_EQ(prefs->GetString("Username"), "alice");
+    EXPECT_FALSE(prefs->HasKey("Autologin")) << "the next start would sign in without a password";
+    EXPECT_TRUE(log->Contains("could not be kept in the credential store"));
+    EXPECT_FALSE(log->Contains("Secret1"));
+}
+
 TEST_F(LoginPanelTest, BackInTheMainSceneItSignsInAgainAndFetchesNoPictureTwice) {
     RouteCatalogue();
     StartMenu();
