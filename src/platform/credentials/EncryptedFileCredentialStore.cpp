@@ -1,16 +1,13 @@
 #include "platform/credentials/EncryptedFileCredentialStore.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/credentials/CredentialSeal.h"
-#include "platform/credentials/OwnerOnlyFile.h"
 #include "platform/credentials/ScopedWipe.h"
 #include "platform/engine/Log.h"
+#include "platform/files/FileLock.h"
+#include "platform/files/OwnerOnlyFile.h"
 
 namespace Platform {
 
@@ -22,30 +19,6 @@ constexpr std::size_t kMaxKeyFileSize = 4096;
 const std::string kUntilReplaced =
     "; reading no credentials from it until the next stored value replaces it";
 const std::string kUntilReadable = "; no credentials are read or stored until it can be read";
-
-// An advisory lock on the file beside the sealed one: shared while reading
-// the two files, exclusive while reading, changing and replacing them. Best
-// effort: where no lock file can be made (a read-only folder), the call goes
-// ahead unlocked.
-class FolderLock {
-public:
-    FolderLock(const std::filesystem::path& file, int operation) {
-        m_Fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_Fd < 0)
-            m_Fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        while (m_Fd >= 0 && ::flock(m_Fd, operation) != 0 && errno == EINTR) {
-        }
-    }
-    ~FolderLock() {
-        if (m_Fd >= 0)
-            ::close(m_Fd); // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int m_Fd{-1};
-};
 
 std::string Stamp(const std::filesystem::path& file) {
     struct stat info {};
@@ -61,8 +34,7 @@ std::string Stamp(const std::filesystem::path& file) {
 EncryptedFileCredentialStore::EncryptedFileCredentialStore(std::filesystem::path folder,
                                                            Engine::Log* log)
     : m_Folder(std::move(folder)), m_SealedFile(m_Folder / kSealedFileName),
-      m_KeyFile(m_Folder / kKeyFileName), m_LockFile(m_SealedFile.string() + ".lock"), m_Log(log),
-      m_CryptoReady(CredentialKey::CryptoReady()) {
+      m_KeyFile(m_Folder / kKeyFileName), m_Log(log), m_CryptoReady(CredentialKey::CryptoReady()) {
     if (!m_CryptoReady)
         Warn("Credential store: the crypto library cannot start; no credentials are read or "
              "stored");
@@ -71,7 +43,8 @@ EncryptedFileCredentialStore::EncryptedFileCredentialStore(std::filesystem::path
 std::optional<std::string> EncryptedFileCredentialStore::Get(const std::string& key) const {
     if (!m_CryptoReady)
         return std::nullopt;
-    const FolderLock lock(m_LockFile, LOCK_SH);
+    // Shared: the two files are read as one state, never between writes.
+    const FileLock lock(m_SealedFile, FileLock::Mode::Shared);
     return Load().records.Find(key);
 }
 
@@ -80,7 +53,7 @@ bool EncryptedFileCredentialStore::Set(const std::string& key, const std::string
         return false;
     std::error_code ec;
     std::filesystem::create_directories(m_Folder, ec); // a failure shows in the write
-    const FolderLock lock(m_LockFile, LOCK_EX);
+    const FileLock lock(m_SealedFile, FileLock::Mode::Exclusive);
     Contents contents = Load();
     if (!contents.writable)
         return false;
@@ -91,7 +64,7 @@ bool EncryptedFileCredentialStore::Set(const std::string& key, const std::string
 bool EncryptedFileCredentialStore::Delete(const std::string& key) {
     if (!m_CryptoReady)
         return false;
-    const FolderLock lock(m_LockFile, LOCK_EX);
+    const FileLock lock(m_SealedFile, FileLock::Mode::Exclusive);
     Contents contents = Load();
     if (!contents.writable)
         return false;

@@ -62,7 +62,6 @@ private:
     std::filesystem::path m_Folder;
     std::filesystem::path m_SealedFile;
     std::filesystem::path m_KeyFile;
-    std::filesystem::path m_LockFile;
     Engine::Log* m_Log;
     bool m_CryptoReady;
     mutable std::mutex m_WarnedMutex;

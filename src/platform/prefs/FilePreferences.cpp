@@ -1,35 +1,18 @@
 #include "platform/prefs/FilePreferences.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/files/FileLock.h"
+#include "platform/files/OwnerOnlyFile.h"
 
 namespace Platform {
 
 namespace {
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t written = 0;
-    while (written < data.size()) {
-        auto n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // An integer that fits an int; unsigned numbers are checked apart, since read
 // as signed the largest ones would wrap into range.
@@ -47,35 +30,6 @@ std::optional<int> AsInt(const nlohmann::json& value) {
     }
     return std::nullopt;
 }
-
-void SyncDirectory(const std::filesystem::path& dir) {
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// An advisory lock on a file beside the preferences, held while one process
-// writes and renames, so two apps on one data folder replace the file in turn.
-// Best effort: where no lock file can be made, the write goes ahead unlocked.
-struct SaveLock {
-    explicit SaveLock(const std::filesystem::path& file) {
-        auto path = file;
-        path += ".lock";
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~SaveLock() {
-        if (fd >= 0)
-            ::close(fd); // closing releases the lock
-    }
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-
-    int fd = -1;
-};
 
 } // namespace
 
@@ -139,26 +93,13 @@ bool FilePreferences::Save() {
     std::error_code ec;
     auto dir = m_File.parent_path();
     if (!dir.empty())
-        std::filesystem::create_directories(dir, ec);
-    const SaveLock lock(m_File);
-    // A name of its own (mode 0600), so another writer never truncates or
-    // renames the file this one is still writing.
-    std::string temp = m_File.string() + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Warn("Cannot write preferences file " + temp + ": " + std::strerror(errno));
+        std::filesystem::create_directories(dir, ec); // a failure shows in the write
+    // Two apps on one data folder replace the file in turn.
+    const FileLock lock(m_File, FileLock::Mode::Exclusive);
+    if (auto written = OwnerOnlyFile::Replace(m_File, data); !written) {
+        Warn("Cannot write preferences file: " + written.ErrorText());
         return false;
     }
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), m_File.c_str()) == 0;
-    if (!ok) {
-        Warn("Cannot write preferences file " + m_File.string() + ": " + std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncDirectory(dir);
     return true;
 }
 

@@ -11,11 +11,11 @@ class Log;
 namespace Platform {
 
 // Preferences kept in one JSON file (an object of key to string or integer).
-// Every change is written at once by replacing the file atomically (a
-// temporary file of its own in the same folder, fsync, rename), so a crash
-// leaves either the old or the new file. Writers on the same file, in this
-// process or another, take turns on an advisory lock ("<file>.lock"): the last
-// one to save wins whole. A missing file is an empty store; a corrupt one is set aside as
+// Every change is written at once by replacing the owner-only file atomically
+// (OwnerOnlyFile), so a crash leaves either the old or the new file. Writers on
+// the same file, in this process or another, take turns on an advisory lock
+// (FileLock, "<file>.lock"): the last one to save wins whole. A missing file is an empty store; a
+// corrupt one is set aside as
 // "<file>.corrupt" with a warning, and the store starts empty.
 class FilePreferences final : public MemoryPreferences {
 public:

@@ -1,4 +1,4 @@
-#include "platform/credentials/OwnerOnlyFile.h"
+#include "platform/files/OwnerOnlyFile.h"
 
 #include <algorithm>
 #include <cerrno>
