@@ -21,15 +21,6 @@ void AccountPanel::Awake() {
     MenuWidgets::OnClick(m_ChangePassword, Click(this, &AccountPanel::ChangePassword));
 }
 
-void AccountPanel::EnablePanel() {
-    MenuWidgets::Show(m_AccountPanel, true);
-    OnEnablePanel();
-}
-
-void AccountPanel::DisablePanel() {
-    MenuWidgets::Show(m_AccountPanel, false);
-}
-
 void AccountPanel::OnDisablePanel() {}
 
 void AccountPanel::OnEnablePanel() {
@@ -38,18 +29,14 @@ void AccountPanel::OnEnablePanel() {
     MenuWidgets::SetText(m_CurrentPassword, "");
     MenuWidgets::SetText(m_NewPassword, "");
     MenuWidgets::SetText(m_ConfirmPassword, "");
-    Engine::Ref<AccountPanel> self(this);
-    RestManager::GetAccount(
-        [self](Account account) {
-            AccountPanel* panel = self.Get();
-            if (!panel)
-                return;
-            MenuWidgets::SetLabel(panel->m_Username, account.username);
-            MenuWidgets::SetLabel(panel->m_Points,
-                                  "points: " + std::to_string(account.achievementPoints));
-            MenuWidgets::SetLabel(panel->m_Level, account.level);
-        },
-        nullptr);
+    RestManager::GetAccount(Engine::Delegate<void(Account)>(this, &AccountPanel::ShowAccount),
+                            nullptr);
+}
+
+void AccountPanel::ShowAccount(Account account) {
+    MenuWidgets::SetLabel(m_Username, account.username);
+    MenuWidgets::SetLabel(m_Points, "points: " + std::to_string(account.achievementPoints));
+    MenuWidgets::SetLabel(m_Level, account.level);
 }
 
 void AccountPanel::ValidateCredentials() {
@@ -74,17 +61,15 @@ void AccountPanel::ValidConfirmPassword(std::string confirmPassword) {
 
 void AccountPanel::ChangePassword() {
     MenuWidgets::SetInteractable(m_ChangePassword, false);
-    Engine::Ref<AccountPanel> self(this);
-    RestManager::ChangePassword(
-        MenuWidgets::TextOf(m_CurrentPassword), MenuWidgets::TextOf(m_NewPassword),
-        [self] {
-            if (AccountPanel* panel = self.Get())
-                panel->EmptyPasswordFields();
-        },
-        [self](const Orvane::Framework::Managers::RestManager::RestCallError&) {
-            if (AccountPanel* panel = self.Get())
-                MenuWidgets::SetInteractable(panel->m_ChangePassword, true);
-        });
+    RestManager::ChangePassword(MenuWidgets::TextOf(m_CurrentPassword),
+                                MenuWidgets::TextOf(m_NewPassword),
+                                Engine::Delegate<void()>(this, &AccountPanel::EmptyPasswordFields),
+                                Engine::Delegate<void(const RestManager::RestCallError&)>(
+                                    this, &AccountPanel::OnChangeRefused));
+}
+
+void AccountPanel::OnChangeRefused(const RestManager::RestCallError&) {
+    MenuWidgets::SetInteractable(m_ChangePassword, true);
 }
 
 void AccountPanel::Cancel() {

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "menu/BrindlePanel.h"
+#include "data/Account.h"
+#include "menu/MenuPanel.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
@@ -10,11 +11,12 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
+#include "rest/RestUtil.h"
 
 // The signed-in user's name, points and level, fetched each time the panel
 // opens, and a password change checked while the user types. Failures show
 // nothing: the labels keep their texts and the button comes back.
-class AccountPanel final : public Engine::Component, public BrindlePanel {
+class AccountPanel final : public Brindle::Framework::UI::MenuPanel {
 public:
     Engine::Ref<Engine::UI::Button> m_CancelButton;
     Engine::Ref<Engine::RectTransform> m_AccountPanel;
@@ -35,8 +37,6 @@ public:
     void Awake() override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
-    void EnablePanel() override;
-    void DisablePanel() override;
     void OnEnablePanel() override;
     void OnDisablePanel() override;
 
@@ -45,7 +45,12 @@ public:
     void ValidConfirmPassword(std::string confirmPassword);
     void ChangePassword();
 
+    const Engine::Ref<Engine::RectTransform>& PanelRoot() const override { return m_AccountPanel; }
+
 private:
     void Cancel();
     void EmptyPasswordFields();
+    void ShowAccount(Brindle::Framework::Data::Account account);
+    // A refused change gives the button back and shows nothing.
+    void OnChangeRefused(const Vantor::Rest::RestUtil::RestCallError& error);
 };

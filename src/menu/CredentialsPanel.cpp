@@ -9,8 +9,6 @@
 #include "rest/RestManager.h"
 #include "shell/messages/MessageType.h"
 #include "ui/LoadingScreenManager.h"
-#include "ui/PopUpMessage.h"
-#include "ui/PopUpMessageManager.h"
 
 using Brindle::Framework::UI::AccountRules;
 using Brindle::Framework::UI::MenuErrorTexts;
@@ -18,16 +16,26 @@ using Brindle::Framework::UI::MenuWidgets;
 using Brindle::Framework::UI::StoredCredentials;
 using Orvane::Framework::Managers::RestManager;
 using Vantor::Framework::MessageType;
-using Vantor::PopUpUI::PopUpMessage;
-using Vantor::PopUpUI::PopUpMessageManager;
 using Vantor::Utils::LoadingScreenManager;
 
 namespace {
+
+using RestCallError = CredentialsPanel::RestCallError;
 
 void SetButtons(const Engine::Ref<Engine::UI::Button>& first,
                 const Engine::Ref<Engine::UI::Button>& second, bool interactable) {
     MenuWidgets::SetInteractable(first, interactable);
     MenuWidgets::SetInteractable(second, interactable);
+}
+
+// The error callback of a request: the refusal's pop-up, whose close gives the
+// form's two buttons back (held weakly, so a panel that is gone is no matter).
+std::function<void(const RestCallError&)> Refusal(Engine::Ref<Engine::UI::Button> first,
+                                                  Engine::Ref<Engine::UI::Button> second) {
+    return [first, second](const RestCallError& error) {
+        MenuWidgets::Refuse(CredentialsPanel::HandleErrorMessages(error),
+                            [first, second] { SetButtons(first, second, true); });
+    };
 }
 
 } // namespace
@@ -51,16 +59,6 @@ void CredentialsPanel::Awake() {
     // Locked until the two password fields hold a valid pair, as the
     // registration form's button is.
     MenuWidgets::SetInteractable(m_NewSubmitButton, false);
-}
-
-void CredentialsPanel::EnablePanel() {
-    MenuWidgets::Show(m_CredentialsPanel, true);
-    OpenChoicePanel();
-}
-
-void CredentialsPanel::DisablePanel() {
-    MenuWidgets::Show(m_CredentialsPanel, false);
-    OnDisablePanel();
 }
 
 void CredentialsPanel::OnEnablePanel() {
@@ -138,14 +136,6 @@ void CredentialsPanel::PressNewPassword() {
                 MenuWidgets::TextOf(m_NewTokenField));
 }
 
-void CredentialsPanel::ShowRefusal(const RestCallError& error,
-                                   Engine::Ref<Engine::UI::Button> first,
-                                   Engine::Ref<Engine::UI::Button> second) {
-    LoadingScreenManager::HideLoading();
-    PopUpMessageManager::AddMessage(std::make_shared<PopUpMessage>(
-        HandleErrorMessages(error), [first, second] { SetButtons(first, second, true); }));
-}
-
 void CredentialsPanel::RemindUsername(std::string email) {
     SetButtons(m_RemindCancelButton, m_RemindSubmitButton, false);
     LoadingScreenManager::ShowLoading();
@@ -160,12 +150,7 @@ void CredentialsPanel::RemindUsername(std::string email) {
                 panel->Cancel();
             }
         },
-        [self](const RestCallError& error) {
-            if (CredentialsPanel* panel = self.Get())
-                panel->ShowRefusal(error, panel->m_RemindCancelButton, panel->m_RemindSubmitButton);
-            else
-                LoadingScreenManager::HideLoading();
-        });
+        Refusal(m_RemindCancelButton, m_RemindSubmitButton));
 }
 
 void CredentialsPanel::ResetPassword(std::string username) {
@@ -184,12 +169,7 @@ void CredentialsPanel::ResetPassword(std::string username) {
             panel->OpenNewPasswordForm();
             SetButtons(panel->m_ResetSubmitButton, panel->m_ResetCancelButton, true);
         },
-        [self](const RestCallError& error) {
-            if (CredentialsPanel* panel = self.Get())
-                panel->ShowRefusal(error, panel->m_ResetSubmitButton, panel->m_ResetCancelButton);
-            else
-                LoadingScreenManager::HideLoading();
-        });
+        Refusal(m_ResetSubmitButton, m_ResetCancelButton));
 }
 
 void CredentialsPanel::NewPassword(std::string username, std::string password, std::string token) {
@@ -207,12 +187,7 @@ void CredentialsPanel::NewPassword(std::string username, std::string password, s
             if (panel)
                 panel->Cancel();
         },
-        [self](const RestCallError& error) {
-            if (CredentialsPanel* panel = self.Get())
-                panel->ShowRefusal(error, panel->m_NewSubmitButton, panel->m_NewCancelButton);
-            else
-                LoadingScreenManager::HideLoading();
-        });
+        Refusal(m_NewSubmitButton, m_NewCancelButton));
 }
 
 std::string CredentialsPanel::HandleErrorMessages(const RestCallError& error) {

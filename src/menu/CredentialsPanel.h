@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "menu/BrindlePanel.h"
+#include "menu/MenuPanel.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
@@ -14,7 +14,7 @@
 // Helps a user who cannot sign in: a reminder of the user name by e-mail, or
 // a password reset whose mailed code sets a new password. A new password the
 // back end accepts is remembered, and the login panel signs in with it.
-class CredentialsPanel final : public Engine::Component, public BrindlePanel {
+class CredentialsPanel final : public Brindle::Framework::UI::MenuPanel {
 public:
     using RestCallError = Vantor::Rest::RestUtil::RestCallError;
 
@@ -48,8 +48,6 @@ public:
     void Awake() override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
-    void EnablePanel() override;
-    void DisablePanel() override;
     void OnEnablePanel() override;
     void OnDisablePanel() override;
 
@@ -66,13 +64,14 @@ public:
     void NewPassword(std::string username, std::string password, std::string token);
     static std::string HandleErrorMessages(const RestCallError& error);
 
+    const Engine::Ref<Engine::RectTransform>& PanelRoot() const override {
+        return m_CredentialsPanel;
+    }
+
 private:
     enum class View { Choice, Remind, Reset, NewPassword };
     void Open(View view);
     void PressRemind();
     void PressReset();
     void PressNewPassword();
-    // The error pop-up whose close gives the two buttons back.
-    void ShowRefusal(const RestCallError& error, Engine::Ref<Engine::UI::Button> first,
-                     Engine::Ref<Engine::UI::Button> second);
 };

@@ -10,8 +10,6 @@
 #include "rest/RestManager.h"
 #include "shell/messages/MessageType.h"
 #include "ui/LoadingScreenManager.h"
-#include "ui/PopUpMessage.h"
-#include "ui/PopUpMessageManager.h"
 
 using Brindle::Framework::Beacons::BluetoothManager;
 using Brindle::Framework::Data::ProductInfo;
@@ -22,8 +20,6 @@ using Brindle::Framework::UI::MenuWidgets;
 using Brindle::Framework::UI::StoredCredentials;
 using Orvane::Framework::Managers::RestManager;
 using Vantor::Framework::MessageType;
-using Vantor::PopUpUI::PopUpMessage;
-using Vantor::PopUpUI::PopUpMessageManager;
 using Vantor::Utils::LoadingScreenManager;
 
 void LoginPanel::Awake() {
@@ -31,16 +27,6 @@ void LoginPanel::Awake() {
     MenuWidgets::OnClick(m_RegisterButton, Engine::Delegate<void()>(this, &LoginPanel::Register));
     MenuWidgets::OnClick(m_ForgotPasswordButton,
                          Engine::Delegate<void()>(this, &LoginPanel::ForgotPassword));
-}
-
-void LoginPanel::EnablePanel() {
-    MenuWidgets::Show(m_LoginPanel, true);
-    OnEnablePanel();
-}
-
-void LoginPanel::DisablePanel() {
-    MenuWidgets::Show(m_LoginPanel, false);
-    OnDisablePanel();
 }
 
 void LoginPanel::OnEnablePanel() {
@@ -83,10 +69,7 @@ void LoginPanel::Login() {
             if (LoginPanel* panel = self.Get())
                 panel->OnTokenReceived(username, password);
         },
-        [self](const RestCallError& error) {
-            if (LoginPanel* panel = self.Get())
-                panel->OnTokenRefused(error);
-        });
+        Engine::Delegate<void(const RestCallError&)>(this, &LoginPanel::OnTokenRefused));
 }
 
 void LoginPanel::Register() {
@@ -111,43 +94,25 @@ void LoginPanel::OnTokenReceived(const std::string& username, const std::string&
     StoredCredentials::Store(username, password);
     if (BluetoothManager* scanner = BluetoothManager::s_Instance.Get())
         scanner->Init();
-    Engine::Ref<LoginPanel> self(this);
     RestManager::GetShops(
-        [self](std::vector<Shop> shops) {
-            if (LoginPanel* panel = self.Get())
-                panel->OnShopsReceived(std::move(shops));
-        },
-        [self](const RestCallError& error) {
-            if (LoginPanel* panel = self.Get())
-                panel->OnDownloadFailed("ERROR_SHOPS_NOT_FETCHED", error);
-        });
+        Engine::Delegate<void(std::vector<Shop>)>(this, &LoginPanel::OnShopsReceived),
+        Engine::Delegate<void(const RestCallError&)>(this, &LoginPanel::OnShopsFailed));
 }
 
 void LoginPanel::OnShopsReceived(std::vector<Shop> shops) {
     SavedData::Shops = std::move(shops);
     for (const Shop& shop : SavedData::Shops)
         SavedData::AddShopImage(shop.shopId, shop.url);
-    Engine::Ref<LoginPanel> self(this);
     RestManager::GetProductInfos(
-        [self](std::vector<ProductInfo> products) {
-            if (LoginPanel* panel = self.Get())
-                panel->OnProductsReceived(std::move(products));
-        },
-        [self](const RestCallError& error) {
-            if (LoginPanel* panel = self.Get())
-                panel->OnDownloadFailed("ERROR_PRODUCTS_NOT_FETCHED", error);
-        });
+        Engine::Delegate<void(std::vector<ProductInfo>)>(this, &LoginPanel::OnProductsReceived),
+        Engine::Delegate<void(const RestCallError&)>(this, &LoginPanel::OnProductsFailed));
 }
 
 void LoginPanel::OnProductsReceived(std::vector<ProductInfo> products) {
     SavedData::ProductInfos = std::move(products);
     for (const ProductInfo& product : SavedData::ProductInfos)
         SavedData::AddImage(product.productId, product.image);
-    Engine::Ref<LoginPanel> self(this);
-    SavedData::PopulateProductImages([self] {
-        if (LoginPanel* panel = self.Get())
-            panel->OnMarkersReady();
-    });
+    SavedData::PopulateProductImages(Engine::Delegate<void()>(this, &LoginPanel::OnMarkersReady));
 }
 
 void LoginPanel::OnMarkersReady() {
@@ -156,28 +121,33 @@ void LoginPanel::OnMarkersReady() {
 }
 
 void LoginPanel::OnTokenRefused(const RestCallError& error) {
-    LoadingScreenManager::HideLoading();
-    Engine::Ref<LoginPanel> self(this);
-    PopUpMessageManager::AddMessage(
-        std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self] {
-            if (LoginPanel* panel = self.Get()) {
-                MenuWidgets::SetInteractable(panel->m_UsernameField, true);
-                MenuWidgets::SetInteractable(panel->m_PasswordField, true);
-                MenuWidgets::SetText(panel->m_PasswordField, "");
-                MenuWidgets::SetInteractable(panel->m_LoginButton, true);
-            }
-        }));
+    MenuWidgets::Refuse(HandleErrorMessages(error),
+                        Engine::Delegate<void()>(this, &LoginPanel::GiveFormBack));
+}
+
+void LoginPanel::GiveFormBack() {
+    MenuWidgets::SetInteractable(m_UsernameField, true);
+    MenuWidgets::SetInteractable(m_PasswordField, true);
+    MenuWidgets::SetText(m_PasswordField, "");
+    MenuWidgets::SetInteractable(m_LoginButton, true);
+}
+
+void LoginPanel::OnShopsFailed(const RestCallError& error) {
+    OnDownloadFailed("ERROR_SHOPS_NOT_FETCHED", error);
+}
+
+void LoginPanel::OnProductsFailed(const RestCallError& error) {
+    OnDownloadFailed("ERROR_PRODUCTS_NOT_FETCHED", error);
 }
 
 void LoginPanel::OnDownloadFailed(const std::string& whatKey, const RestCallError& error) {
     MenuWidgets::Warn("Sign-in downloads stopped: " + MenuErrorTexts::Reason(error));
-    LoadingScreenManager::HideLoading();
-    Engine::Ref<LoginPanel> self(this);
-    PopUpMessageManager::AddMessage(
-        std::make_shared<PopUpMessage>(MenuErrorTexts::Download(whatKey, error), [self] {
-            if (LoginPanel* panel = self.Get())
-                panel->SetControlsInteractable(true);
-        }));
+    MenuWidgets::Refuse(MenuErrorTexts::Download(whatKey, error),
+                        Engine::Delegate<void()>(this, &LoginPanel::UnlockControls));
+}
+
+void LoginPanel::UnlockControls() {
+    SetControlsInteractable(true);
 }
 
 void LoginPanel::VisitFields(Engine::FieldVisitor& visitor) {

@@ -6,7 +6,7 @@
 #include "data/AutomatedLogin.h"
 #include "data/ProductInfo.h"
 #include "data/Shop.h"
-#include "menu/BrindlePanel.h"
+#include "menu/MenuPanel.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Ref.h"
@@ -18,7 +18,7 @@
 // credentials, or with a configured automatic sign-in) and then fetches what
 // the menu needs — the shops with their pictures, the products and every
 // marker picture — before asking for the main menu's view.
-class LoginPanel final : public Engine::Component, public BrindlePanel {
+class LoginPanel final : public Brindle::Framework::UI::MenuPanel {
 public:
     using RestCallError = Vantor::Rest::RestUtil::RestCallError;
 
@@ -33,8 +33,6 @@ public:
     void Awake() override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
-    void EnablePanel() override;
-    void DisablePanel() override;
     void OnEnablePanel() override;
     void OnDisablePanel() override;
 
@@ -43,14 +41,21 @@ public:
     void ForgotPassword();
     static std::string HandleErrorMessages(const RestCallError& error);
 
+    const Engine::Ref<Engine::RectTransform>& PanelRoot() const override { return m_LoginPanel; }
+
 private:
     void SetControlsInteractable(bool value);
     void OnTokenReceived(const std::string& username, const std::string& password);
     void OnTokenRefused(const RestCallError& error);
+    // The token refusal's pop-up closed: the form again, without the password.
+    void GiveFormBack();
     void OnShopsReceived(std::vector<Brindle::Framework::Data::Shop> shops);
     void OnProductsReceived(std::vector<Brindle::Framework::Data::ProductInfo> products);
     void OnMarkersReady();
     // The chain stops on a failed list: the user is told and gets the form
     // back (the credentials stay stored).
     void OnDownloadFailed(const std::string& whatKey, const RestCallError& error);
+    void OnShopsFailed(const RestCallError& error);
+    void OnProductsFailed(const RestCallError& error);
+    void UnlockControls();
 };

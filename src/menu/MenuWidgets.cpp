@@ -2,6 +2,9 @@
 
 #include "platform/bus/MessageBus.h"
 #include "platform/engine/Runtime.h"
+#include "ui/LoadingScreenManager.h"
+#include "ui/PopUpMessage.h"
+#include "ui/PopUpMessageManager.h"
 
 namespace Brindle::Framework::UI {
 
@@ -60,6 +63,12 @@ void MenuWidgets::SetText(const Engine::Ref<Engine::UI::InputField>& field, std:
 void MenuWidgets::SetLabel(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
     if (Engine::UI::Text* target = label.Get())
         target->SetText(std::move(text));
+}
+
+void MenuWidgets::Refuse(std::string text, std::function<void()> onClose) {
+    Vantor::Utils::LoadingScreenManager::HideLoading();
+    Vantor::PopUpUI::PopUpMessageManager::AddMessage(
+        std::make_shared<Vantor::PopUpUI::PopUpMessage>(std::move(text), std::move(onClose)));
 }
 
 void MenuWidgets::Post(int message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ public:
     // Through the field's own path, so a different text runs its validators.
     static void SetText(const Engine::Ref<Engine::UI::InputField>& field, std::string_view text);
     static void SetLabel(const Engine::Ref<Engine::UI::Text>& label, std::string text);
+
+    // A back-end call's failure: the loading overlay goes and a pop-up with
+    // `text` is queued; closing it runs `onClose` (which gives the form back).
+    static void Refuse(std::string text, std::function<void()> onClose);
 
     // Message-bus posts; without a bus the post is dropped with an error line.
     static void Post(int message);

@@ -9,8 +9,6 @@
 #include "rest/RestManager.h"
 #include "shell/messages/MessageType.h"
 #include "ui/LoadingScreenManager.h"
-#include "ui/PopUpMessage.h"
-#include "ui/PopUpMessageManager.h"
 
 using Brindle::Framework::UI::AccountRules;
 using Brindle::Framework::UI::MenuErrorTexts;
@@ -18,8 +16,6 @@ using Brindle::Framework::UI::MenuWidgets;
 using Brindle::Framework::UI::StoredCredentials;
 using Orvane::Framework::Managers::RestManager;
 using Vantor::Framework::MessageType;
-using Vantor::PopUpUI::PopUpMessage;
-using Vantor::PopUpUI::PopUpMessageManager;
 using Vantor::Utils::LoadingScreenManager;
 
 void RegisterPanel::Awake() {
@@ -36,16 +32,6 @@ void RegisterPanel::Awake() {
     MenuWidgets::OnChanged(m_UsernameField, Change(this, &RegisterPanel::ValidUsername));
     MenuWidgets::OnChanged(m_EmailField, Change(this, &RegisterPanel::ValidEmail));
     MenuWidgets::SetInteractable(m_RegisterButton, false);
-}
-
-void RegisterPanel::EnablePanel() {
-    MenuWidgets::Show(m_RegisterPanel, true);
-    OnEnablePanel();
-}
-
-void RegisterPanel::DisablePanel() {
-    MenuWidgets::Show(m_RegisterPanel, false);
-    OnDisablePanel();
 }
 
 void RegisterPanel::OnEnablePanel() {
@@ -118,6 +104,14 @@ void RegisterPanel::SetRegistrationButtons(bool interactable) {
     MenuWidgets::SetInteractable(m_ActivateButton, interactable);
 }
 
+void RegisterPanel::UnlockRegistration() {
+    SetRegistrationButtons(true);
+}
+
+void RegisterPanel::UnlockConfirmation() {
+    SetConfirmationButtons(true);
+}
+
 void RegisterPanel::SetConfirmationButtons(bool interactable) {
     MenuWidgets::SetInteractable(m_ConfirmCancelButton, interactable);
     MenuWidgets::SetInteractable(m_ConfirmButton, interactable);
@@ -131,22 +125,19 @@ void RegisterPanel::Register(std::string username, std::string password, std::st
     RestManager::RegisterAccount(
         username, password, std::move(email), std::move(name),
         [self, username, password] {
+            LoadingScreenManager::HideLoading();
             RegisterPanel* panel = self.Get();
             if (!panel)
                 return;
-            LoadingScreenManager::HideLoading();
             panel->SetRegistrationButtons(true);
             panel->OpenConfirmationForm();
             MenuWidgets::SetText(panel->m_ConfirmUsernameField, username);
             MenuWidgets::SetText(panel->m_ConfirmPasswordField, password);
         },
         [self](const RestCallError& error) {
-            LoadingScreenManager::HideLoading();
-            PopUpMessageManager::AddMessage(
-                std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self] {
-                    if (RegisterPanel* panel = self.Get())
-                        panel->SetRegistrationButtons(true);
-                }));
+            MenuWidgets::Refuse(
+                HandleErrorMessages(error),
+                Engine::Delegate<void()>(self.Get(), &RegisterPanel::UnlockRegistration));
         });
 }
 
@@ -164,12 +155,9 @@ void RegisterPanel::Confirm(std::string username, std::string password, std::str
             MenuWidgets::Post(MessageType::MenuLogin, true);
         },
         [self](const RestCallError& error) {
-            LoadingScreenManager::HideLoading();
-            PopUpMessageManager::AddMessage(
-                std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self] {
-                    if (RegisterPanel* panel = self.Get())
-                        panel->SetConfirmationButtons(true);
-                }));
+            MenuWidgets::Refuse(
+                HandleErrorMessages(error),
+                Engine::Delegate<void()>(self.Get(), &RegisterPanel::UnlockConfirmation));
         });
 }
 

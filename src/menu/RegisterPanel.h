@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "menu/BrindlePanel.h"
+#include "menu/MenuPanel.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
@@ -14,7 +14,7 @@
 // Creates an account in two steps: the registration form, checked while the
 // user types, then the confirmation with the code the back end mailed. A
 // confirmed account is remembered and signed in by the login panel.
-class RegisterPanel final : public Engine::Component, public BrindlePanel {
+class RegisterPanel final : public Brindle::Framework::UI::MenuPanel {
 public:
     using RestCallError = Vantor::Rest::RestUtil::RestCallError;
 
@@ -48,8 +48,6 @@ public:
     void Awake() override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
-    void EnablePanel() override;
-    void DisablePanel() override;
     void OnEnablePanel() override;
     void OnDisablePanel() override;
 
@@ -64,9 +62,14 @@ public:
     void Cancel();
     static std::string HandleErrorMessages(const RestCallError& error);
 
+    const Engine::Ref<Engine::RectTransform>& PanelRoot() const override { return m_RegisterPanel; }
+
 private:
     void PressRegister();
     void PressConfirm();
     void SetRegistrationButtons(bool interactable);
     void SetConfirmationButtons(bool interactable);
+    // Close actions of the refusal pop-ups.
+    void UnlockRegistration();
+    void UnlockConfirmation();
 };

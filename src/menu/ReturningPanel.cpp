@@ -9,16 +9,6 @@ void ReturningPanel::Awake() {
     MenuWidgets::OnClick(m_Cancel, Engine::Delegate<void()>(this, &ReturningPanel::Cancel));
 }
 
-void ReturningPanel::EnablePanel() {
-    MenuWidgets::Show(m_Root, true);
-    OnEnablePanel();
-}
-
-void ReturningPanel::DisablePanel() {
-    MenuWidgets::Show(m_Root, false);
-    OnDisablePanel();
-}
-
 void ReturningPanel::Cancel() {
     MenuWidgets::Post(Vantor::Framework::MessageType::MenuMain);
 }

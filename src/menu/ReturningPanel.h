@@ -1,7 +1,6 @@
 #pragma once
 
-#include "menu/BrindlePanel.h"
-#include "platform/engine/Component.h"
+#include "menu/MenuPanel.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Button.h"
@@ -11,17 +10,15 @@ namespace Brindle::Framework::UI {
 // A panel reached after sign-in that so far only shows its root and goes back
 // with its cancel button; the field names are the panel's own, so scenes and
 // scripts address them as they will stay.
-class ReturningPanel : public Engine::Component, public BrindlePanel {
+class ReturningPanel : public MenuPanel {
 public:
     void Awake() override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
-    void EnablePanel() override;
-    void DisablePanel() override;
     void OnEnablePanel() override {}
     void OnDisablePanel() override {}
 
-    const Engine::Ref<Engine::RectTransform>& Root() const { return m_Root; }
+    const Engine::Ref<Engine::RectTransform>& PanelRoot() const override { return m_Root; }
     const Engine::Ref<Engine::UI::Button>& CancelButton() const { return m_Cancel; }
 
 protected:

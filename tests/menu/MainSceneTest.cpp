@@ -93,11 +93,11 @@ protected:
         note("register", Shown(Live(menu.m_RegisterPanel).m_RegisterPanel));
         note("credentials", Shown(Live(menu.m_CredentialsPanel).m_CredentialsPanel));
         note("account", Shown(Live(menu.m_AccountPanel).m_AccountPanel));
-        note("products", Shown(Live(menu.m_ProductsPanel).Root()));
-        note("shops", Shown(Live(menu.m_ShopsPanel).Root()));
-        note("coupons", Shown(Live(menu.m_CouponsPanel).Root()));
-        note("story", Shown(Live(menu.m_StoryPanel).Root()));
-        note("settings", Shown(Live(menu.m_SettingsPanel).Root()));
+        note("products", Shown(Live(menu.m_ProductsPanel).PanelRoot()));
+        note("shops", Shown(Live(menu.m_ShopsPanel).PanelRoot()));
+        note("coupons", Shown(Live(menu.m_CouponsPanel).PanelRoot()));
+        note("story", Shown(Live(menu.m_StoryPanel).PanelRoot()));
+        note("settings", Shown(Live(menu.m_SettingsPanel).PanelRoot()));
         return shown;
     }
 
