@@ -11,18 +11,10 @@
 
 #include "data/SavedData.h"
 #include "menu/MainMenu.h"
-#include "menu/MenuTypes.h"
-#include "platform/credentials/MemoryCredentialStore.h"
-#include "platform/device/SimulatedDevice.h"
 #include "platform/engine/LeafFieldVisitor.h"
 #include "platform/engine/RectTransform.h"
-#include "platform/engine/theme/ThemeTypes.h"
-#include "platform/engine/ui/ScreenSize.h"
 #include "platform/engine/ui/Text.h"
-#include "rest/RestManager.h"
-#include "shell/AppSettings.h"
-#include "shell/ShellTypes.h"
-#include "support/ToolkitRig.h"
+#include "support/AppRig.h"
 #include "ui/LocalisationManager.h"
 
 using Brindle::Framework::UI::MainMenu;
@@ -42,26 +34,11 @@ public:
     std::vector<std::string> empty;
 };
 
-class MainScene : public testing::Test, public TestSupport::ToolkitRig {
+class MainScene : public testing::Test, public TestSupport::AppRig {
 protected:
-    MainScene() : ToolkitRig(Content::App) {
-        runtime.Services().Set(std::make_unique<Engine::UI::ScreenSize>());
-        UsePreferences().SetString("locale", "en-GB");
-        runtime.Services().Set<Platform::CredentialStore>(
-            std::make_unique<Platform::MemoryCredentialStore>());
-        runtime.Services().Set<Platform::Device>(std::make_unique<Platform::SimulatedDevice>());
-        Engine::UI::RegisterThemeTypes(runtime.Types());
-        Vantor::Framework::ShellTypes::Register(runtime);
-        Orvane::Framework::Managers::RestManager::Register(runtime.Types());
-        Brindle::Framework::Data::SavedData::RegisterStatics(runtime.Types());
-        Brindle::Framework::UI::MenuTypes::Register(runtime);
+    MainScene() {
         Brindle::Framework::Data::SavedData::Reset();
         std::string error;
-        EXPECT_TRUE(runtime.GetAssets().Load<Vantor::Settings::AppSettings>(
-            "settings/AppSettings.json", &error))
-            << error;
-        EXPECT_TRUE(runtime.LoadSceneNow("Start-up", &error)) << error;
-        runtime.StepFrames(2);
         EXPECT_TRUE(runtime.LoadSceneNow("Main-New", &error)) << error;
         runtime.StepFrames(3);
     }

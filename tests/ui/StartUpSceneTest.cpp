@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "data/SavedData.h"
-#include "platform/credentials/MemoryCredentialStore.h"
-#include "platform/device/SimulatedDevice.h"
 #include "platform/engine/RectTransform.h"
-#include "platform/engine/theme/ThemeTypes.h"
 #include "platform/engine/ui/RectMask2D.h"
-#include "platform/engine/ui/ScreenSize.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
-#include "rest/RestManager.h"
-#include "shell/AppSettings.h"
-#include "menu/MenuTypes.h"
-#include "shell/ShellTypes.h"
-#include "support/ToolkitRig.h"
+#include "support/AppRig.h"
 #include "ui/DebugManager.h"
 #include "ui/LocalisationManager.h"
 #include "ui/PopUpMessageManager.h"
@@ -43,28 +34,9 @@ std::string Lines(int n) {
     return text;
 }
 
-class StartUpScene : public testing::Test, public TestSupport::ToolkitRig {
+// The start-up scene as the app loads it, used through the event system.
+class StartUpScene : public testing::Test, public TestSupport::AppRig {
 protected:
-    // As the app sets itself up: the app's folders, services, types, settings.
-    StartUpScene() : ToolkitRig(Content::App) {
-        runtime.Services().Set(std::make_unique<Engine::UI::ScreenSize>());
-        UsePreferences();
-        runtime.Services().Set<Platform::CredentialStore>(
-            std::make_unique<Platform::MemoryCredentialStore>());
-        runtime.Services().Set<Platform::Device>(std::make_unique<Platform::SimulatedDevice>());
-        Engine::UI::RegisterThemeTypes(runtime.Types());
-        Vantor::Framework::ShellTypes::Register(runtime);
-        Orvane::Framework::Managers::RestManager::Register(runtime.Types());
-        Brindle::Framework::Data::SavedData::RegisterStatics(runtime.Types());
-        Brindle::Framework::UI::MenuTypes::Register(runtime);
-        std::string error;
-        EXPECT_TRUE(runtime.GetAssets().Load<Vantor::Settings::AppSettings>(
-            "settings/AppSettings.json", &error))
-            << error;
-        EXPECT_TRUE(runtime.LoadSceneNow("Start-up", &error)) << error;
-        runtime.StepFrames(2);
-    }
-
     PopUpMessageManager& Manager() { return Live(PopUpMessageManager::instance); }
 
     Engine::GameObject& Object(const std::string& path) {
