@@ -95,6 +95,8 @@ function(brindle_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   brindle_defaults(${name})
+  # Helpers shared by the fuzz targets live at the top of fuzz/.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
   # Address and undefined come with the BRINDLE_FUZZ options above; naming
   # them again here would switch the function check back on.
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

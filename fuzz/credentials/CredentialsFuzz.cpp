@@ -11,8 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "FuzzFolder.h"
 #include "platform/credentials/CredentialKey.h"
 #include "platform/credentials/CredentialSeal.h"
 #include "platform/credentials/EncryptedFileCredentialStore.h"
@@ -20,19 +19,8 @@
 
 namespace {
 
-struct ScratchFolder {
-    std::filesystem::path path{std::filesystem::temp_directory_path() /
-                               ("brindle-fuzz-credentials-" + std::to_string(::getpid()))};
-    ScratchFolder() { std::filesystem::create_directories(path); }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 const std::filesystem::path& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
+    return BrindleFuzz::FuzzFolder("credentials");
 }
 
 void WriteFile(const std::filesystem::path& file, const std::string& bytes) {

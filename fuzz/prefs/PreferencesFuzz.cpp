@@ -9,27 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "FuzzFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/FilePreferences.h"
 
 namespace {
 
-// One folder per fuzzing process, removed when it exits.
-struct ScratchFolder {
-    std::filesystem::path path{std::filesystem::temp_directory_path() /
-                               ("brindle-fuzz-prefs-" + std::to_string(::getpid()))};
-    ScratchFolder() { std::filesystem::create_directories(path); }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 const std::filesystem::path& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
+    return BrindleFuzz::FuzzFolder("prefs");
 }
 
 } // namespace
