@@ -19,11 +19,8 @@ std::string Formatted(std::string text, const std::string& value) {
 }
 
 // The modelState keys as the body orders them: the record's map sorts them.
-std::vector<std::string> ModelStateOrder(const std::string& raw) {
-    nlohmann::ordered_json body;
+std::vector<std::string> ModelStateOrder(const nlohmann::ordered_json& body) {
     std::vector<std::string> keys;
-    if (!Platform::Json::Parse(raw, body) || !body.is_object())
-        return keys;
     auto state = body.find("modelState");
     if (state == body.end() || !state->is_object())
         return keys;
@@ -61,11 +58,15 @@ std::string MenuErrorTexts::Login(const RestCallError& error) {
 }
 
 std::string MenuErrorTexts::Account(const RestCallError& error) {
+    // Parsed once: the record is read from the same tree whose key order the
+    // field messages follow.
+    nlohmann::ordered_json json;
     RestUtil::RestAccountCallError body;
-    if (error.Raw.empty() || !Platform::Json::Read(error.Raw, body, Platform::JsonReadMode::Exact))
+    if (error.Raw.empty() || !Platform::Json::Parse(error.Raw, json) ||
+        !Platform::Json::ReadValue(json, body, Platform::JsonReadMode::Exact))
         return Fallback(error);
     std::string text = body.message;
-    for (const std::string& key : ModelStateOrder(error.Raw)) {
+    for (const std::string& key : ModelStateOrder(json)) {
         auto entry = body.modelState.find(key);
         if (entry == body.modelState.end())
             continue;
