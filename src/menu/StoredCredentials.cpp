@@ -1,5 +1,6 @@
 #include "menu/StoredCredentials.h"
 
+#include "menu/MenuWidgets.h"
 #include "platform/credentials/CredentialStore.h"
 #include "platform/engine/Runtime.h"
 #include "platform/prefs/Preferences.h"
@@ -18,11 +19,6 @@ Platform::CredentialStore* Secrets() {
     return runtime ? runtime->Services().Get<Platform::CredentialStore>() : nullptr;
 }
 
-void Warn(const std::string& line) {
-    if (auto* runtime = Engine::Runtime::Current())
-        runtime->GetLog().Warning(line);
-}
-
 } // namespace
 
 void StoredCredentials::Store(const std::string& username, const std::string& password) {
@@ -30,10 +26,11 @@ void StoredCredentials::Store(const std::string& username, const std::string& pa
     Platform::CredentialStore* secrets = Secrets();
     const bool kept = secrets && secrets->Set(PasswordKey, password);
     if (!kept)
-        Warn("The password could not be kept in the credential store; the next start will not "
-             "sign in by itself.");
+        MenuWidgets::Warn(
+            "The password could not be kept in the credential store; the next start will not "
+            "sign in by itself.");
     if (!prefs) {
-        Warn("No preference store: the sign-in is not remembered.");
+        MenuWidgets::Warn("No preference store: the sign-in is not remembered.");
         return;
     }
     prefs->SetString(UsernameKey, username);
@@ -44,7 +41,7 @@ void StoredCredentials::Store(const std::string& username, const std::string& pa
     else
         prefs->DeleteKey(AutologinKey);
     if (!prefs->Save())
-        Warn("The preferences could not be saved.");
+        MenuWidgets::Warn("The preferences could not be saved.");
 }
 
 bool StoredCredentials::AutoLogin() {
@@ -68,10 +65,10 @@ void StoredCredentials::WipeAll() {
     if (Platform::Preferences* prefs = Prefs()) {
         prefs->DeleteAll();
         if (!prefs->Save())
-            Warn("The preferences could not be saved.");
+            MenuWidgets::Warn("The preferences could not be saved.");
     }
     if (Platform::CredentialStore* secrets = Secrets(); secrets && !secrets->Delete(PasswordKey))
-        Warn("The stored password could not be removed from the credential store.");
+        MenuWidgets::Warn("The stored password could not be removed from the credential store.");
 }
 
 } // namespace Brindle::Framework::UI
