@@ -2,12 +2,16 @@
 
 // The main scene built in code the way its scene file lays it out: the main
 // menu with its own view and the nine panels, each with real buttons, input
-// fields, labels and indicator objects, over the run-long objects the
-// start-up scene leaves behind (the back-end client pointed at a loopback
-// test server, the loading overlay, the pop-up presenter). Preferences and
-// the credential store are in memory. Tests press buttons, type into fields
-// and step frames in virtual time; every request lands on `server`.
+// fields, labels, pictures and indicator objects (the list panels with their
+// card templates hidden in their scroll content, the story panel with the
+// picker's in-app list), over the run-long objects the start-up scene leaves
+// behind (the back-end client pointed at a loopback test server, the loading
+// overlay, the pop-up presenter). Preferences and the credential store are in
+// memory, the device is simulated and keeps the links it is asked to open.
+// Tests press buttons, type into fields and step frames in virtual time;
+// every request lands on `server`.
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,11 +21,19 @@
 #include "beacons/BluetoothManager.h"
 #include "data/AutomatedLogin.h"
 #include "data/SavedData.h"
+#include "menu/LocalisationButton.h"
 #include "menu/MainMenu.h"
+#include "menu/MenuTypes.h"
+#include "menu/PictureChooser.h"
+#include "platform/ble/SimulatedBle.h"
 #include "platform/credentials/MemoryCredentialStore.h"
-#include "platform/engine/LeafFieldVisitor.h"
+#include "platform/device/SimulatedDevice.h"
+#include "platform/engine/ui/AspectRatioFitter.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/picker/FileGalleryPicker.h"
 #include "rest/RestManager.h"
 #include "shell/AppEngine.h"
 #include "shell/AppSettings.h"
@@ -49,6 +61,10 @@ public:
     using Button = Engine::UI::Button;
     using InputField = Engine::UI::InputField;
     using ScriptedResponse = TestSupport::ScriptedResponse;
+    using ProductCard = Brindle::Framework::UI::Product;
+    using ShopCard = Brindle::Framework::UI::Shop;
+    using CouponCard = Brindle::Framework::UI::Coupon;
+    using LanguageChoice = Sarnic::UI::LocalisationButton;
 
     using Scene = MenuScene;
 
@@ -66,6 +82,7 @@ public:
 
     MenuRig() {
         Brindle::Framework::Data::SavedData::Reset();
+        Brindle::Framework::UI::MenuTypes::Register(runtime);
         UsePreferences().SetString("locale", "en-GB");
         auto store = std::make_unique<Platform::MemoryCredentialStore>();
         secrets = store.get();
@@ -73,12 +90,18 @@ public:
         runtime.SetPersistentDataPath(data.Path());
         runtime.Services().Set<Platform::HttpClient>(
             std::make_unique<Platform::CurlHttpClient>(TestSupport::RestRig::FastOptions()));
+        auto simulated = std::make_unique<Platform::SimulatedDevice>();
+        device = simulated.get();
+        runtime.Services().Set<Platform::Device>(std::move(simulated));
         // The texts the sign-in's own pop-ups are made of.
         Vantor::Localisation::LocalisationManager::dictionary = {
             {"ERROR_SHOPS_NOT_FETCHED", "The shops could not be loaded."},
             {"ERROR_PRODUCTS_NOT_FETCHED", "The products could not be loaded."},
             {"ERROR_SERVICE_UNREACHABLE", "The service cannot be reached."},
             {"ERROR_SERVICE_ANSWER", "The service gave an answer the app cannot read ({0})."},
+            {"STORY_NO_PICTURE", "Choose a photo first."},
+            {"STORY_PICTURE_UNREADABLE", "The photo {0} can no longer be read."},
+            {"STORY_ABOUT", "A story about {0}"},
         };
         MakeBackEndClient();
         MakeOverlay();
@@ -105,11 +128,11 @@ public:
         registration = &BuildRegister(object);
         credentials = &BuildCredentials(object);
         account = &BuildAccount(object);
-        products = &Returning<ProductsPanel>(object, Products, "m_ProductsCancelButton");
-        shops = &Returning<ShopsPanel>(object, Shops, "m_ShopsCancelButton");
-        coupons = &Returning<CouponsPanel>(object, Coupons, "m_CouponsCancelButton");
-        story = &Returning<StoryPanel>(object, Story, "m_CancelStoryButton");
-        settingsPanel = &Returning<SettingsPanel>(object, Settings, "m_CancelButton");
+        products = &BuildProducts(object);
+        shops = &BuildShops(object);
+        coupons = &BuildCoupons(object);
+        story = &BuildStory(object);
+        settingsPanel = &BuildSettings(object);
         menu->m_LoginPanel = login;
         menu->m_RegisterPanel = registration;
         menu->m_CredentialsPanel = credentials;
@@ -138,6 +161,61 @@ public:
     }
 
     Button& CancelOf(const std::string& root) { return TestSupport::Live(cancels.at(root)); }
+
+    // The desktop gallery picking `file` at each pick, registered as the
+    // app registers its picker. Before BuildMenu: the story panel listens to
+    // the picker from its start.
+    Platform::FileGalleryPicker& UsePicker(const std::filesystem::path& file) {
+        Platform::FileGalleryPicker::Options options;
+        options.pickFile = file;
+        options.picturesFolder = data.Path() / "Pictures";
+        auto made = std::make_unique<Platform::FileGalleryPicker>(options, &runtime.GetLog());
+        picker = made.get();
+        runtime.Services().Set<Platform::GalleryPicker>(std::move(made));
+        return *picker;
+    }
+
+    // A simulated radio that hears the devices of `replay` (the replay file's
+    // JSON) on the runtime's clock, for the scanner the scene holds.
+    Platform::SimulatedBle& UseRadio(const std::string& replay) {
+        auto parsed = Platform::BleReplay::Parse(replay, "replay.json");
+        if (!parsed)
+            ADD_FAILURE() << parsed.ErrorText();
+        auto made = std::make_unique<Platform::SimulatedBle>(
+            [this] { return runtime.GetTime().UnscaledNow(); },
+            parsed ? parsed.ReleaseValue() : Platform::BleReplay{}, &runtime.GetLog());
+        radio = made.get();
+        runtime.Services().Set<Platform::BleRadio>(std::move(made));
+        return *radio;
+    }
+
+    // A language button on the settings panel's root, as the scene places
+    // them: the button and its choice on one object; `panel` may be null.
+    Button& LanguageButton(Engine::GameObject& parent, const std::string& name,
+                           const std::string& code, SettingsPanel* panel) {
+        Engine::GameObject& object = Create(name, &parent);
+        const bool active = object.ActiveSelf();
+        object.SetActive(false);
+        auto* button = object.AddComponent<Button>();
+        auto* choice = object.AddComponent<LanguageChoice>();
+        choice->m_LocalisationCode = code;
+        choice->m_SettingsPanel = panel;
+        object.SetActive(active);
+        return *button;
+    }
+
+    // The live cards holding T under a list's content, in child order: the
+    // hidden template and objects whose destruction is pending left out.
+    template <class T>
+    std::vector<T*> CardsIn(const Engine::Ref<Engine::RectTransform>& content) const {
+        std::vector<T*> cards;
+        for (const auto& child : TestSupport::Live(content).GetGameObject().Children()) {
+            T* card = child->template GetComponent<T>();
+            if (card && child->ActiveSelf() && !child->IsDestroyRequested())
+                cards.push_back(card);
+        }
+        return cards;
+    }
 
     // --- the back end ---
 
@@ -207,6 +285,14 @@ public:
     static bool IsShown(const Engine::Ref<Engine::GameObject>& object) {
         return TestSupport::Live(object).ActiveSelf();
     }
+    static std::string LabelOf(const Engine::Ref<Engine::UI::Text>& label) {
+        return TestSupport::Live(label).GetText();
+    }
+    // The texture an image shows, or null.
+    static const Engine::Texture2D* PictureOf(const Engine::Ref<Engine::UI::Image>& image) {
+        const auto& sprite = TestSupport::Live(image).sprite;
+        return sprite ? sprite->texture.Get() : nullptr;
+    }
 
     // --- overlay and pop-ups ---
 
@@ -234,6 +320,10 @@ public:
     TestSupport::TestHttpServer server;
     TestSupport::ScratchFolder data{"brindle-menu"};
     Platform::MemoryCredentialStore* secrets{nullptr};
+    Platform::SimulatedDevice* device{nullptr};
+    Platform::FileGalleryPicker* picker{nullptr};
+    Platform::SimulatedBle* radio{nullptr};
+    Vantor::Settings::AppSettings* appSettings{nullptr};
     Orvane::Framework::Managers::RestManager* manager{nullptr};
     Vantor::Utils::LoadingScreenManager* overlay{nullptr};
     Vantor::PopUpUI::PopUpMessageManager* popUps{nullptr};
@@ -248,51 +338,23 @@ public:
     CouponsPanel* coupons{nullptr};
     StoryPanel* story{nullptr};
     SettingsPanel* settingsPanel{nullptr};
+    Brindle::Framework::UI::PictureChooser* chooser{nullptr};
+    Engine::Ref<Button> englishButton;
+    Engine::Ref<Button> greekButton;
 
     // Payloads of the posts nobody in this scene handles, and MenuLogin's.
     std::vector<std::string> scenePosts;
     std::vector<bool> loginPosts;
 
 private:
-    // Sets a reference field by its field name, as the scene loader does: the
-    // placeholder panels keep theirs protected.
-    class ReferenceAssigner final : public Engine::LeafFieldVisitor<ReferenceAssigner> {
-    public:
-        ReferenceAssigner(std::string name, Engine::Object& target)
-            : m_Name(std::move(name)), m_Target(target) {}
-        using LeafFieldVisitor::Visit;
-        template <class T> void VisitLeaf(Engine::FieldName, T&) {}
-        void Visit(Engine::FieldName, Engine::EnumAccess&) override {}
-        void Visit(Engine::FieldName, Engine::RecordAccess&) override {}
-        void Visit(Engine::FieldName, Engine::ListAccess&) override {}
-        void Visit(Engine::FieldName, Engine::MapAccess&) override {}
-        void Visit(Engine::FieldName, Engine::OptionalAccess&) override {}
-        void Visit(Engine::FieldName name, Engine::ReferenceAccess& value) override {
-            if (name.name == m_Name)
-                assigned = value.Set(&m_Target);
-        }
-        bool assigned{false};
-
-    private:
-        std::string m_Name;
-        Engine::Object& m_Target;
-    };
-
-    static void Assign(Engine::Component& component, const std::string& field,
-                       Engine::Object& target) {
-        ReferenceAssigner assigner(field, target);
-        component.VisitFields(assigner);
-        if (!assigner.assigned)
-            ADD_FAILURE() << "no reference field " << field;
-    }
-
     void MakeBackEndClient() {
         auto asset = std::make_unique<Vantor::Settings::AppSettings>();
         asset->RestHost = server.Url("");
         asset->ApiKey = "app-id";
         asset->SecretAppID = "app-secret";
         asset->DefaultLocalisationLanguageCulture = "en-GB";
-        auto* appSettings = dynamic_cast<Vantor::Settings::AppSettings*>(
+        asset->LocalisationDictionaryResourcesPath = "localisation/";
+        appSettings = dynamic_cast<Vantor::Settings::AppSettings*>(
             runtime.GetAssets().Add("settings/AppSettings", std::move(asset)));
         Make<Vantor::Framework::AppEngine>(
             "AppEngine", [&](Vantor::Framework::AppEngine& e) { e.appSettings = appSettings; });
@@ -466,16 +528,203 @@ private:
         return panel;
     }
 
+    // --- the five panels of the catalogue and the settings ---
+
+    // An image with an aspect-ratio fitter on the same object, as the scene
+    // pairs them.
+    struct Picture {
+        Engine::UI::Image* image;
+        Engine::UI::AspectRatioFitter* fitter;
+    };
+    Picture AddPicture(Engine::GameObject& parent, const std::string& name) {
+        Engine::GameObject& object = Create(name, &parent);
+        object.UseRectTransform();
+        return {object.AddComponent<Engine::UI::Image>(),
+                object.AddComponent<Engine::UI::AspectRatioFitter>()};
+    }
+    Engine::RectTransform& AddRect(Engine::GameObject& parent, const std::string& name) {
+        return Create(name, &parent).UseRectTransform();
+    }
+    // A scroll view: the scroll rect over a content rect that parents the
+    // cards. Returns the content.
+    Engine::RectTransform& AddList(Engine::GameObject& parent,
+                                   Engine::Ref<Engine::UI::ScrollRect>& scroll) {
+        Engine::RectTransform& view = AddRect(parent, "Scroll");
+        Engine::RectTransform& content = AddRect(view.GetGameObject(), "Content");
+        auto* rect = view.GetGameObject().AddComponent<Engine::UI::ScrollRect>();
+        rect->viewport = &view;
+        rect->content = &content;
+        rect->horizontal = false;
+        scroll = rect;
+        return content;
+    }
+    // The panel's object (always active) with the panel, and its root.
     template <class P>
-    P& Returning(Engine::GameObject& menuObject, const std::string& rootField,
-                 const std::string& cancelField) {
+    P& Host(Engine::GameObject& menuObject, const std::string& rootField,
+            Engine::RectTransform*& root) {
         Engine::GameObject& host = Create(rootField.substr(2), &menuObject);
         auto& panel = *host.AddComponent<P>();
-        Engine::RectTransform& root = Root(host, rootField);
-        Button* cancel = AddButton(root.GetGameObject(), "Cancel");
-        cancels[rootField] = cancel;
-        Assign(panel, rootField, root);
-        Assign(panel, cancelField, *cancel);
+        root = &Root(host, rootField);
+        return panel;
+    }
+
+    ProductCard& BuildProductTemplate(Engine::RectTransform& container) {
+        Engine::GameObject& object =
+            AddRect(container.GetGameObject(), "ProductTemplate").GetGameObject();
+        auto& card = *object.AddComponent<ProductCard>();
+        const Picture cover = AddPicture(object, "Cover");
+        card.m_ProductImage = cover.image;
+        card.m_Fitter = cover.fitter;
+        card.m_ProductNameLabel = AddLabel(object, "Name", "-");
+        card.m_ProductDiscount = AddLabel(object, "Discount", "-");
+        card.m_MinigameButton = AddButton(object, "Minigame");
+        card.m_StoryButton = AddButton(object, "Story");
+        card.m_ProductInfoButton = AddButton(object, "Info");
+        card.m_DiscountButton = AddButton(object, "DiscountCode");
+        card.m_ShopsButton = AddButton(object, "Shops");
+        object.SetActive(false);
+        return card;
+    }
+
+    ProductsPanel& BuildProducts(Engine::GameObject& menuObject) {
+        Engine::RectTransform* root = nullptr;
+        auto& panel = Host<ProductsPanel>(menuObject, Products, root);
+        Engine::GameObject& r = root->GetGameObject();
+        panel.m_ProductsPanel = root;
+        panel.m_ProductsCancelButton = cancels[Products] = AddButton(r, "Cancel");
+        Engine::RectTransform& content = AddList(r, panel.m_ProductsScroll);
+        panel.m_ProductsContainer = &content;
+        panel.m_ProductTemplate = &BuildProductTemplate(content);
+        panel.m_NoProductsLabel = AddMark(r, "NoProducts");
+        Engine::RectTransform& info = AddRect(r, "ProductInfo");
+        Engine::GameObject& i = info.GetGameObject();
+        panel.m_ProductInfoPanel = &info;
+        panel.m_CloseProductInfoButton = AddButton(i, "Close");
+        const Picture infoPicture = AddPicture(i, "Picture");
+        panel.m_ProductInfoImage = infoPicture.image;
+        panel.m_ProductInfoImageFitter = infoPicture.fitter;
+        panel.m_ProductInfoText = AddLabel(i, "Text", "-");
+        Engine::RectTransform& discount = AddRect(r, "ProductDiscount");
+        Engine::GameObject& d = discount.GetGameObject();
+        panel.m_ProductDiscountPanel = &discount;
+        panel.m_CloseProductDiscountButton = AddButton(d, "Close");
+        const Picture discountPicture = AddPicture(d, "Picture");
+        panel.m_ProductDiscountImage = discountPicture.image;
+        panel.m_ProductDiscountImageFitter = discountPicture.fitter;
+        panel.m_ProductDiscountText = AddLabel(d, "Code", "-");
+        return panel;
+    }
+
+    ShopCard& BuildShopTemplate(Engine::RectTransform& container) {
+        Engine::GameObject& object =
+            AddRect(container.GetGameObject(), "ShopTemplate").GetGameObject();
+        auto& card = *object.AddComponent<ShopCard>();
+        card.m_ShopNameLabel = AddLabel(object, "Name", "-");
+        card.m_ShopAddressLabel = AddLabel(object, "Address", "-");
+        card.m_ShopCategory = AddLabel(object, "Category", "-");
+        card.m_ShopMap = AddButton(object, "Map");
+        card.m_ShopPhone = AddButton(object, "Phone");
+        card.m_ShopInfoButton = AddButton(object, "Info");
+        object.SetActive(false);
+        return card;
+    }
+
+    ShopsPanel& BuildShops(Engine::GameObject& menuObject) {
+        Engine::RectTransform* root = nullptr;
+        auto& panel = Host<ShopsPanel>(menuObject, Shops, root);
+        Engine::GameObject& r = root->GetGameObject();
+        panel.m_ShopsPanel = root;
+        panel.m_ShopsCancelButton = cancels[Shops] = AddButton(r, "Cancel");
+        Engine::RectTransform& content = AddList(r, panel.m_ShopsScroll);
+        panel.m_ShopsContainer = &content;
+        panel.m_ShopTemplate = &BuildShopTemplate(content);
+        panel.m_FilterNote = AddMark(r, "FilterNote");
+        Engine::GameObject& info = Create("ShopInfo", &r);
+        panel.m_ShopInfoPanel = &info;
+        panel.m_ShopInfoCancelButton = AddButton(info, "Close");
+        const Picture picture = AddPicture(info, "Picture");
+        panel.m_ShopImage = picture.image;
+        panel.m_ShopImageFitter = picture.fitter;
+        panel.m_ShopName = AddLabel(info, "Name", "-");
+        panel.m_ShopInfo = AddLabel(info, "Info", "-");
+        return panel;
+    }
+
+    CouponCard& BuildCouponTemplate(Engine::RectTransform& container) {
+        Engine::GameObject& object =
+            AddRect(container.GetGameObject(), "CouponTemplate").GetGameObject();
+        auto& card = *object.AddComponent<CouponCard>();
+        card.m_ProductImage = AddPicture(object, "Picture").image;
+        card.m_ProductNameLabel = AddLabel(object, "Name", "-");
+        card.m_Discount = AddLabel(object, "Discount", "-");
+        card.m_CouponCode = AddLabel(object, "Code", "-");
+        card.m_MinigameButton = AddButton(object, "Minigame");
+        card.m_StoryButton = AddButton(object, "Story");
+        object.SetActive(false);
+        return card;
+    }
+
+    CouponsPanel& BuildCoupons(Engine::GameObject& menuObject) {
+        Engine::RectTransform* root = nullptr;
+        auto& panel = Host<CouponsPanel>(menuObject, Coupons, root);
+        Engine::GameObject& r = root->GetGameObject();
+        panel.m_CouponsPanel = root;
+        panel.m_CouponsCancelButton = cancels[Coupons] = AddButton(r, "Cancel");
+        Engine::RectTransform& content = AddList(r, panel.m_CouponsScroll);
+        panel.m_CouponsContainer = &content;
+        panel.m_CouponTemplate = &BuildCouponTemplate(content);
+        panel.m_NoCouponsLabel = &AddRect(r, "NoCoupons");
+        return panel;
+    }
+
+    // The in-app list of the desktop picker, a sheet over the story panel;
+    // a row is a button with its file name in a label.
+    void BuildChooser(Engine::GameObject& host, Engine::GameObject& storyRoot) {
+        auto& list = *host.AddComponent<Brindle::Framework::UI::PictureChooser>();
+        Engine::RectTransform& sheet = AddRect(storyRoot, "Chooser");
+        Engine::GameObject& s = sheet.GetGameObject();
+        list.m_ChooserPanel = &sheet;
+        list.m_ChooserCancelButton = AddButton(s, "Cancel");
+        list.m_NoPicturesLabel = AddMark(s, "NoPictures");
+        Engine::RectTransform& content = AddList(s, list.m_ChooserScroll);
+        list.m_ChooserContainer = &content;
+        Button* row = AddButton(AddRect(content.GetGameObject(), "Row").GetGameObject(), "Pick");
+        AddLabel(row->GetGameObject(), "FileName", "-");
+        list.m_ChooserTemplate = row;
+        row->GetGameObject().SetActive(false);
+        s.SetActive(false);
+        chooser = &list;
+    }
+
+    StoryPanel& BuildStory(Engine::GameObject& menuObject) {
+        Engine::RectTransform* root = nullptr;
+        auto& panel = Host<StoryPanel>(menuObject, Story, root);
+        Engine::GameObject& r = root->GetGameObject();
+        panel.m_StoryPanel = root;
+        panel.m_SaveStoryButton = AddButton(r, "Save");
+        panel.m_PickImageFromGalleryButton = AddButton(r, "Pick");
+        panel.m_CancelStoryButton = cancels[Story] = AddButton(r, "Cancel");
+        panel.m_StoryText = AddField(r, "Caption");
+        const Picture preview = AddPicture(r, "Preview");
+        panel.m_GalleryImage = preview.image;
+        panel.m_Fitter = preview.fitter;
+        panel.m_StoryProductLabel = AddLabel(r, "About", "-");
+        BuildChooser(panel.GetGameObject(), r);
+        return panel;
+    }
+
+    SettingsPanel& BuildSettings(Engine::GameObject& menuObject) {
+        Engine::RectTransform* root = nullptr;
+        auto& panel = Host<SettingsPanel>(menuObject, Settings, root);
+        Engine::GameObject& r = root->GetGameObject();
+        panel.m_SettingsPanel = root;
+        panel.m_CancelButton = cancels[Settings] = AddButton(r, "Cancel");
+        Button& english = LanguageButton(r, "English", "en-GB", &panel);
+        panel.m_SelectedEnGB = AddPicture(english.GetGameObject(), "Selected").image;
+        Button& greek = LanguageButton(r, "Greek", "el-GR", &panel);
+        panel.m_SelectedElGR = AddPicture(greek.GetGameObject(), "Selected").image;
+        englishButton = &english;
+        greekButton = &greek;
         return panel;
     }
 
