@@ -69,7 +69,9 @@ Outcome ConditionChecker::Check(const ScriptCondition& condition) const {
     case ConditionKind::NotInteractable:
         return Interactable(condition, false);
     case ConditionKind::Text:
-        return Text(condition);
+        return Text(condition, false);
+    case ConditionKind::Contains:
+        return Text(condition, true);
     case ConditionKind::Value:
         return Value(condition);
     case ConditionKind::Count:
@@ -203,7 +205,7 @@ std::optional<std::string> ConditionChecker::TextOf(const ResolvedTarget& target
     return std::nullopt;
 }
 
-Outcome ConditionChecker::Text(const ScriptCondition& condition) const {
+Outcome ConditionChecker::Text(const ScriptCondition& condition, bool part) const {
     ResolvedTarget target = m_Resolver.Resolve(*condition.target);
     if (target.status == ResolvedTarget::Status::Error)
         return Broken(target.message);
@@ -214,9 +216,11 @@ Outcome ConditionChecker::Text(const ScriptCondition& condition) const {
     auto text = TextOf(target, &why, &secret);
     if (!text)
         return target.object ? NotHeld(why) : Broken(why);
-    if (*text == condition.text)
+    if (part ? text->find(condition.text) != std::string::npos : *text == condition.text)
         return Held();
-    return NotHeld(secret ? "a different (hidden) text" : Quoted(*text));
+    if (secret)
+        return NotHeld(part ? "a (hidden) text without it" : "a different (hidden) text");
+    return NotHeld(Quoted(*text));
 }
 
 Outcome ConditionChecker::Value(const ScriptCondition& condition) const {

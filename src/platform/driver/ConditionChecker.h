@@ -40,7 +40,8 @@ public:
 private:
     Outcome Active(const ScriptCondition& condition, bool wantActive) const;
     Outcome Interactable(const ScriptCondition& condition, bool want) const;
-    Outcome Text(const ScriptCondition& condition) const;
+    // The whole text equals the condition's, or (`part`) holds it somewhere.
+    Outcome Text(const ScriptCondition& condition, bool part) const;
     Outcome Value(const ScriptCondition& condition) const;
     Outcome Count(const ScriptCondition& condition) const;
     Outcome Log(const ScriptCondition& condition, bool wantLine) const;

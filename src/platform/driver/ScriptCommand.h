@@ -15,6 +15,7 @@ enum class ConditionKind {
     Interactable,
     NotInteractable,
     Text,
+    Contains,
     Value,
     Count,
     Scene,
@@ -29,8 +30,8 @@ enum class ConditionKind {
 
 // The condition of a `wait` or `expect` line. Which members are used depends
 // on the kind: `target` for the object and field kinds, `text` for the scene
-// name, log substring, preference or credential key, expected text and mail
-// line, `value` for `value`, `pref` and `credential`, `count` for `count`,
+// name, log substring, preference or credential key, expected text or part
+// of a text and mail line, `value` for `value`, `pref` and `credential`, `count` for `count`,
 // `folder` for `mail`.
 struct ScriptCondition {
     ConditionKind kind{ConditionKind::Active};
@@ -53,7 +54,8 @@ enum class CommandKind {
     Wait,
     Expect,
     Dump,
-    Screenshot
+    Screenshot,
+    Wheel
 };
 
 struct ScriptCommand {
@@ -62,8 +64,9 @@ struct ScriptCommand {
     // The line as written (variables not expanded, so that their values are
     // never echoed), without its comment.
     std::string source;
-    std::int64_t frames{0};
+    std::int64_t frames{0}; // `frames`; `wheel`: the frames the turn is spread over
     double seconds{0.0};
+    double wheelSteps{0.0}; // `wheel`: notches, positive towards the user (down the view)
     std::optional<TargetPath> target;
     std::string text; // typed text, key name, message name, file name, mail folder
     std::optional<ScriptValue> payload;

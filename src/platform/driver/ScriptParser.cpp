@@ -19,12 +19,13 @@ struct ConditionSpec {
     int arguments;
 };
 
-constexpr std::array<ConditionSpec, 15> kConditions{{
+constexpr std::array<ConditionSpec, 16> kConditions{{
     {"active", ConditionKind::Active, 1},
     {"inactive", ConditionKind::Inactive, 1},
     {"interactable", ConditionKind::Interactable, 1},
     {"not-interactable", ConditionKind::NotInteractable, 1},
     {"text", ConditionKind::Text, 2},
+    {"contains", ConditionKind::Contains, 2},
     {"value", ConditionKind::Value, 2},
     {"count", ConditionKind::Count, 2},
     {"scene", ConditionKind::Scene, 1},
@@ -86,6 +87,19 @@ bool ParseSeconds(const ScriptToken& token, double& out) {
     return true;
 }
 
+// Any finite number but 0, either sign.
+bool ParseSteps(const ScriptToken& token, double& out) {
+    const std::string& text = token.text;
+    if (token.quoted || text.empty())
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value == 0.0)
+        return false;
+    out = value;
+    return true;
+}
+
 bool ParseTarget(const ScriptToken& token, std::optional<TargetPath>& out, std::string* error) {
     out = TargetPath::Parse(token.text, error);
     return out.has_value();
@@ -126,6 +140,11 @@ bool ParseCondition(Tokens tokens, Tokens written, ScriptCondition& condition, s
         return ParseTarget(first, condition.target, error);
     case ConditionKind::Text:
         condition.text = tokens[2].text;
+        return ParseTarget(first, condition.target, error);
+    case ConditionKind::Contains:
+        condition.text = tokens[2].text;
+        if (condition.text.empty())
+            return Fail(error, "contains: the text to look for is empty");
         return ParseTarget(first, condition.target, error);
     case ConditionKind::Value:
         condition.value = ScriptValue::FromToken(tokens[2], error);
@@ -240,6 +259,17 @@ bool ParseArguments(ScriptCommand& command, std::string_view name, Tokens argume
             return false;
         command.text = arguments[0].text;
         return true;
+    case CommandKind::Wheel:
+        if (!ExpectCount(name, arguments, 2, 3,
+                         "a target, a number of notches and an optional frame count", error))
+            return false;
+        if (!ParseSteps(arguments[1], command.wheelSteps))
+            return Fail(error, "wheel: '" + arguments[1].text + "' is not a number of notches");
+        command.frames = 1;
+        if (arguments.size() == 3 &&
+            (!ParseInteger(arguments[2], command.frames) || command.frames < 1))
+            return Fail(error, "wheel: '" + arguments[2].text + "' is not a frame count from 1");
+        return ParseTarget(arguments[0], command.target, error);
     }
     return Fail(error, "unknown command");
 }
@@ -249,7 +279,7 @@ struct CommandSpec {
     CommandKind kind;
 };
 
-constexpr std::array<CommandSpec, 11> kCommands{{
+constexpr std::array<CommandSpec, 12> kCommands{{
     {"frames", CommandKind::Frames},
     {"seconds", CommandKind::Seconds},
     {"tap", CommandKind::Tap},
@@ -261,6 +291,7 @@ constexpr std::array<CommandSpec, 11> kCommands{{
     {"expect", CommandKind::Expect},
     {"dump", CommandKind::Dump},
     {"screenshot", CommandKind::Screenshot},
+    {"wheel", CommandKind::Wheel},
 }};
 
 // The arguments with their variables expanded; quoting stays as written.

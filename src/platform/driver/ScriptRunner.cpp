@@ -38,6 +38,31 @@ std::string FormatSeconds(double seconds) {
     return text.str();
 }
 
+std::string FormatMilliseconds(std::chrono::steady_clock::duration duration) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1)
+         << std::chrono::duration<double, std::milli>(duration).count() << " ms";
+    return text.str();
+}
+
+// The real time of the frames a command ran: a frame that stalls the main
+// thread shows in the worst one, the cost of a stretch (a list being built, a
+// scroll) in the sum.
+struct FrameTimes {
+    long frames{0};
+    std::chrono::steady_clock::duration total{};
+    std::chrono::steady_clock::duration worst{};
+
+    void Add(std::chrono::steady_clock::duration frame) {
+        ++frames;
+        total += frame;
+        worst = std::max(worst, frame);
+    }
+    std::chrono::steady_clock::duration Mean() const {
+        return frames > 0 ? total / frames : std::chrono::steady_clock::duration{};
+    }
+};
+
 } // namespace
 
 ScriptRunner::ScriptRunner(Engine::Runtime& runtime, Options options)
@@ -121,6 +146,8 @@ int ScriptRunner::RunCommand(const ScriptCommand& command) {
         return Dump(command);
     case CommandKind::Screenshot:
         return Screenshot(command);
+    case CommandKind::Wheel:
+        return Wheel(command);
     }
     return Error(command.line, "unknown command");
 }
@@ -352,10 +379,9 @@ int ScriptRunner::Wait(const ScriptCommand& command) {
     const ScriptCondition& condition = *command.condition;
     // Unscaled virtual time, so a paused app still times out.
     const double start = m_Runtime.GetTime().UnscaledNow();
-    long frames = 0;
-    // The longest frame in real time, for measuring what a wait covers (a
-    // sign-in chain): a frame that stalls the main thread shows here.
-    std::chrono::steady_clock::duration worst{};
+    // In real time, for measuring what a wait covers (a sign-in chain, a
+    // list filling in): the longest frame and all of them together.
+    FrameTimes times;
     while (true) {
         ConditionChecker::Outcome outcome = m_Checker.Check(condition);
         const double waited = m_Runtime.GetTime().UnscaledNow() - start;
@@ -363,11 +389,10 @@ int ScriptRunner::Wait(const ScriptCommand& command) {
             return Error(command.line, outcome.found);
         if (outcome.status == ConditionChecker::Outcome::Status::Held) {
             Out() << "driver: " << command.line << ": wait " << condition.source << ": held after "
-                  << frames << " frames, " << FormatSeconds(waited);
-            if (frames > 0)
-                Out() << " (worst frame " << std::fixed << std::setprecision(1)
-                      << std::chrono::duration<double, std::milli>(worst).count() << " ms)"
-                      << std::defaultfloat;
+                  << times.frames << " frames, " << FormatSeconds(waited);
+            if (times.frames > 0)
+                Out() << " (worst frame " << FormatMilliseconds(times.worst) << ", "
+                      << FormatMilliseconds(times.total) << " in all)";
             Out() << std::endl;
             return Passed;
         }
@@ -377,8 +402,7 @@ int ScriptRunner::Wait(const ScriptCommand& command) {
         const auto frameStart = std::chrono::steady_clock::now();
         if (!Frame())
             return Stopped(command);
-        worst = std::max(worst, std::chrono::steady_clock::now() - frameStart);
-        ++frames;
+        times.Add(std::chrono::steady_clock::now() - frameStart);
     }
 }
 
@@ -418,6 +442,44 @@ int ScriptRunner::Dump(const ScriptCommand& command) {
               << std::endl;
     }
     Out().flush();
+    return Passed;
+}
+
+int ScriptRunner::Wheel(const ScriptCommand& command) {
+    ResolvedTarget target = m_Resolver.Resolve(*command.target);
+    if (target.status != ResolvedTarget::Status::Found)
+        return Error(command.line, "wheel: " + target.message);
+    if (!target.object)
+        return Error(command.line, "wheel: '" + command.target->text + "' does not name an object");
+    auto* rect = dynamic_cast<Engine::RectTransform*>(&target.object->GetTransform());
+    if (!rect)
+        return Error(command.line, "wheel: " + target.object->Path() + " has no screen rectangle");
+    const Engine::ScreenRect area = rect->screenRect;
+    if (area.Empty()) {
+        Out() << "driver: " << command.line
+              << ": warning: the target has no area on screen; the wheel turns over nothing"
+              << std::endl;
+        return Frames(command, command.frames);
+    }
+    // The engine counts a notch away from the user as positive (what lies
+    // above comes into view); a script's positive notches go down the view.
+    const glm::vec2 at{area.x + area.width * 0.5f, area.y + area.height * 0.5f};
+    const float perFrame = -static_cast<float>(command.wheelSteps / command.frames);
+    const double start = m_Runtime.GetTime().UnscaledNow();
+    Engine::Input& input = m_Runtime.GetInput();
+    FrameTimes times;
+    for (std::int64_t i = 0; i < command.frames; ++i) {
+        input.SetPointerPosition(at);
+        input.AddScroll({0.0f, perFrame});
+        const auto frameStart = std::chrono::steady_clock::now();
+        if (!Frame())
+            return Stopped(command);
+        times.Add(std::chrono::steady_clock::now() - frameStart);
+    }
+    Out() << "driver: " << command.line << ": wheel turned for " << times.frames << " frames, "
+          << FormatSeconds(m_Runtime.GetTime().UnscaledNow() - start) << " (mean frame "
+          << FormatMilliseconds(times.Mean()) << ", worst frame " << FormatMilliseconds(times.worst)
+          << ")" << std::endl;
     return Passed;
 }
 

@@ -77,6 +77,8 @@ private:
     int Expect(const ScriptCommand& command);
     int Dump(const ScriptCommand& command);
     int Screenshot(const ScriptCommand& command);
+    // Turns the mouse wheel over the target, spread evenly over the frames.
+    int Wheel(const ScriptCommand& command);
 
     // Presses and releases the primary button at the centre of `rect` over
     // two frames.

@@ -79,6 +79,8 @@ TEST(ScriptParser, ReadsEveryConditionKind) {
         {"expect interactable A.b", ConditionKind::Interactable, "A.b", ""},
         {"expect not-interactable A.b", ConditionKind::NotInteractable, "A.b", ""},
         {"expect text A.m_Label \"Hello you\"", ConditionKind::Text, "A.m_Label", "Hello you"},
+        {"expect contains A.m_Label \"<b>Oil</b>\"", ConditionKind::Contains, "A.m_Label",
+         "<b>Oil</b>"},
         {"expect value A.speed 2", ConditionKind::Value, "A.speed", ""},
         {"expect count A.m_Products 3", ConditionKind::Count, "A.m_Products", ""},
         {"expect scene Main-New", ConditionKind::Scene, nullptr, "Main-New"},
@@ -136,6 +138,19 @@ TEST(ScriptParser, ReadsDumpAndScreenshot) {
     EXPECT_EQ(shot.text, "out dir/a.png");
 }
 
+TEST(ScriptParser, ReadsWheelTurnsWithAnOptionalFrameCount) {
+    const auto once = ParseOk("wheel ProductsPanel.m_ProductsScroll 3");
+    EXPECT_EQ(once.kind, CommandKind::Wheel);
+    ASSERT_TRUE(once.target);
+    EXPECT_EQ(once.target->text, "ProductsPanel.m_ProductsScroll");
+    EXPECT_DOUBLE_EQ(once.wheelSteps, 3.0);
+    EXPECT_EQ(once.frames, 1);
+
+    const auto spread = ParseOk("wheel /Canvas/List -2.5 120");
+    EXPECT_DOUBLE_EQ(spread.wheelSteps, -2.5);
+    EXPECT_EQ(spread.frames, 120);
+}
+
 TEST(ScriptParser, SkipsBlankAndCommentLines) {
     for (const char* line : {"", "   ", "# frames 3", "\t# note"}) {
         std::string error;
@@ -185,6 +200,16 @@ TEST(ScriptParser, RefusesMalformedLines) {
         "type-mail-code A.b \"\"",
         "expect mail outbox",
         "expect no-credential",
+        "expect contains A.b",
+        "expect contains A.b \"\"",
+        "wheel",
+        "wheel A.b",
+        "wheel A.b 0",
+        "wheel A.b lots",
+        "wheel A.b \"3\"",
+        "wheel A.b 3 0",
+        "wheel A.b 3 2.5",
+        "wheel A.b 3 4 5",
     };
     for (const char* line : lines) {
         std::string error;

@@ -16,9 +16,11 @@
 #include "platform/credentials/MemoryCredentialStore.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UITypes.h"
 #include "platform/prefs/MemoryPreferences.h"
@@ -252,6 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"expect text /Canvas/Ok/Label Cancel", 1,
                       "test.drv:1: expect text /Canvas/Ok/Label Cancel: found \"OK\""},
         ConditionCase{"expect text /Canvas/Password \"guess\"", 1, "hidden"},
+        ConditionCase{"expect contains /Canvas/Ok/Label \"K\"", 0, ""},
+        ConditionCase{"expect contains Probe.m_Label OK", 0, ""},
+        ConditionCase{"expect contains /Canvas/Name \"ob\"", 0, ""},
+        ConditionCase{"expect contains /Canvas/Ok/Label \"OK!\"", 1,
+                      "test.drv:1: expect contains /Canvas/Ok/Label \"OK!\": found \"OK\""},
+        ConditionCase{"expect contains /Canvas/Password \"guess\"", 1,
+                      "a (hidden) text without it"},
+        ConditionCase{"expect contains /Canvas/Password \"unter\"", 0, ""},
+        ConditionCase{"expect contains /Nowhere \"x\"", 1, "found no object at /Nowhere"},
+        ConditionCase{"expect contains Probe.m_Count \"3\"", 2, "not a text widget"},
         ConditionCase{"expect interactable /Canvas/Ok", 0, ""},
         ConditionCase{"expect not-interactable /Canvas/Locked/Go", 0, ""},
         ConditionCase{"expect interactable /Canvas/Locked/Go", 1, "canvas group on /Canvas/Locked"},
@@ -318,7 +330,8 @@ TEST_F(ScriptRunnerTest, WaitRunsVirtualTimeUntilTheConditionHolds) {
     // The condition, the frames and seconds it took, and the longest frame in real time.
     EXPECT_TRUE(std::regex_search(
         out.str(), std::regex("driver: 1: wait value Probe.m_Count 10: held after 1[12][0-9] "
-                              "frames, [12]\\.[0-9]{3} s \\(worst frame [0-9]+\\.[0-9] ms\\)\n")))
+                              "frames, [12]\\.[0-9]{3} s \\(worst frame [0-9]+\\.[0-9] ms, "
+                              "[0-9]+\\.[0-9] ms in all\\)\n")))
         << out.str();
 }
 
@@ -358,6 +371,55 @@ TEST_F(ScriptRunnerTest, TapsGoThroughTheEventSystem) {
     EXPECT_EQ(ok, 2);
     EXPECT_EQ(covered, 0);
     EXPECT_EQ(locked, 0);
+}
+
+// A 400 x 400 scroll view over a 2000-unit list, its top at the view's top.
+constexpr const char* kListScene = R"({"objects": [
+  {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+  {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+    {"name": "Scroll", "components": [
+      {"type": "RectTransform", "fields": {"sizeDelta": [400, 400]}},
+      {"type": "Image"},
+      {"type": "ScrollRect", "fields": {"content": "/Canvas/Scroll/Content", "horizontal": false,
+        "movementType": "Clamped", "inertia": false}}],
+     "children": [{"name": "Content", "components": [{"type": "RectTransform", "fields": {
+       "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 2000]}}]}]},
+    {"name": "Beside", "components": [
+      {"type": "RectTransform", "fields": {"anchoredPosition": [0, 600], "sizeDelta": [400, 200]}},
+      {"type": "Image"}]}
+  ]}
+]})";
+
+TEST_F(ScriptRunnerTest, WheelTurnsOverItsTargetAndReportsTheFramesItTook) {
+    std::ofstream(Dir() / "List.scene.json") << kListScene;
+    std::string error;
+    ASSERT_TRUE(runtime.LoadSceneNow("List", &error)) << error;
+    runtime.StepFrames(2);
+    auto* content = dynamic_cast<Engine::RectTransform*>(
+        &runtime.Find("/Canvas/Scroll/Content")->GetTransform());
+    ASSERT_NE(content, nullptr);
+    const float notch =
+        runtime.Find("/Canvas/Scroll")->GetComponent<Engine::UI::ScrollRect>()->scrollSensitivity;
+
+    // Positive notches go down the list: the content moves up.
+    EXPECT_EQ(Run("wheel /Canvas/Scroll 5"), 0) << err.str();
+    EXPECT_NEAR(content->anchoredPosition.y, 5 * notch, 1e-3f);
+    const long frame = runtime.GetTime().FrameCount();
+    EXPECT_EQ(Run("wheel /Canvas/Scroll 100 10"), 0) << err.str();
+    EXPECT_EQ(runtime.GetTime().FrameCount(), frame + 10);
+    EXPECT_NEAR(content->anchoredPosition.y, 1600, 1e-3f); // the end of the list
+    EXPECT_TRUE(std::regex_search(
+        out.str(), std::regex("driver: 1: wheel turned for 10 frames, 0\\.16[67] s \\(mean frame "
+                              "[0-9]+\\.[0-9] ms, worst frame [0-9]+\\.[0-9] ms\\)\n")))
+        << out.str();
+    EXPECT_EQ(Run("wheel /Canvas/Scroll -2 2"), 0) << err.str();
+    EXPECT_NEAR(content->anchoredPosition.y, 1600 - 2 * notch, 1e-3f);
+
+    // Over something else the list stays where it is.
+    EXPECT_EQ(Run("wheel /Canvas/Beside 3"), 0) << err.str();
+    EXPECT_NEAR(content->anchoredPosition.y, 1600 - 2 * notch, 1e-3f);
+    EXPECT_EQ(Run("wheel /Nowhere 3"), Platform::ScriptRunner::Broken);
+    EXPECT_NE(err.str().find("test.drv:1: wheel: "), std::string::npos) << err.str();
 }
 
 TEST_F(ScriptRunnerTest, TapOnAControlNeverLaidOutTouchesNothing) {
