@@ -219,6 +219,11 @@ public:
         if (text.rfind("parse error at line ", 0) == 0)
             if (auto colon = text.find(": "); colon != std::string::npos)
                 text.erase(0, colon + 2);
+        // It quotes what it last read, which may be the very byte that is not
+        // text; an error text stays plain ASCII.
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+                c = '?';
         return text;
     }
 
@@ -376,8 +381,10 @@ private:
             auto rssi = value.AsInt();
             if (rssi)
                 device.rssi = *rssi;
+            else if (value.kind == Scalar::Kind::Float)
+                Fail(at, Path() + " is not a whole number");
             else
-                Fail(at, Path() + " is not a whole number in range");
+                Fail(at, Path() + " is out of range");
         } else if (m_Key == "from") {
             const double from = value.AsDouble();
             if (std::isfinite(from) && from >= 0.0)
