@@ -19,6 +19,8 @@
 
 #include "data/SavedData.h"
 #include "menu/MenuTypes.h"
+#include "platform/ble/BleReplay.h"
+#include "platform/ble/SimulatedBle.h"
 #include "platform/bus/MessageBus.h"
 #include "platform/credentials/EncryptedFileCredentialStore.h"
 #include "platform/device/SimulatedDevice.h"
@@ -29,6 +31,7 @@
 #include "platform/engine/render/RendererStage.h"
 #include "platform/engine/theme/ThemeTypes.h"
 #include "platform/engine/ui/UITypes.h"
+#include "platform/picker/FileGalleryPicker.h"
 #include "platform/prefs/FilePreferences.h"
 #include "platform/sdl/SdlApp.h"
 #include "rest/RestManager.h"
@@ -106,7 +109,36 @@ bool SetUpFolders(Engine::Runtime& runtime, const LaunchOptions& options) {
     return true;
 }
 
-void SetUpServices(Engine::Runtime& runtime) {
+// The photo gallery: the file named with --pick-file, else the app's own list
+// of the user's pictures folder.
+std::unique_ptr<Platform::GalleryPicker> MakePicker(Engine::Runtime& runtime,
+                                                    const LaunchOptions& options) {
+    Platform::FileGalleryPicker::Options picker;
+    if (auto file = options.platform.find("pick-file"); file != options.platform.end())
+        picker.pickFile = file->second;
+    picker.picturesFolder = Platform::FileGalleryPicker::DefaultPicturesFolder();
+    return std::make_unique<Platform::FileGalleryPicker>(std::move(picker), &runtime.GetLog());
+}
+
+// The Bluetooth LE radio: with --ble-sim FILE one that replays the file's
+// advertisements in virtual time; a broken file stops the start, naming the
+// line. Without it there is no radio and the scanner stays idle.
+bool SetUpRadio(Engine::Runtime& runtime, const LaunchOptions& options) {
+    auto file = options.platform.find("ble-sim");
+    if (file == options.platform.end())
+        return true;
+    auto replay = Platform::BleReplay::Read(file->second);
+    if (!replay) {
+        runtime.GetLog().Error("Cannot read the Bluetooth LE replay: " + replay.ErrorText());
+        return false;
+    }
+    runtime.Services().Set<Platform::BleRadio>(std::make_unique<Platform::SimulatedBle>(
+        [&runtime] { return runtime.GetTime().UnscaledNow(); }, replay.ReleaseValue(),
+        &runtime.GetLog()));
+    return true;
+}
+
+bool SetUpServices(Engine::Runtime& runtime, const LaunchOptions& options) {
     Engine::Services& services = runtime.Services();
     services.Set<Platform::MessageBus>(std::make_unique<Platform::MessageBus>());
     services.Set<Platform::Preferences>(std::make_unique<Platform::FilePreferences>(
@@ -117,6 +149,8 @@ void SetUpServices(Engine::Runtime& runtime) {
                                                                  &runtime.GetLog()));
     if (!services.Has<Platform::Device>())
         services.Set<Platform::Device>(std::make_unique<Platform::SimulatedDevice>());
+    services.Set<Platform::GalleryPicker>(MakePicker(runtime, options));
+    return SetUpRadio(runtime, options);
 }
 
 void RegisterTypes(Engine::Runtime& runtime) {
@@ -256,7 +290,8 @@ int main(int argc, char** argv) {
     runtime->SetHeadless(!app);
     if (!app)
         SetUpOffscreenRenderer(*runtime, commands);
-    SetUpServices(*runtime);
+    if (!SetUpServices(*runtime, options))
+        return kSetUpFailed;
     RegisterTypes(*runtime);
     if (!LoadSettings(*runtime, options))
         return kSetUpFailed;

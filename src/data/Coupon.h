@@ -12,12 +12,15 @@ struct Coupon {
     std::string name;
     std::string discount;
     std::string imageUrl;
+    // The code the back end issued for it (the coupons panel shows it).
+    std::string code;
 
     void VisitFields(Engine::FieldVisitor& v) {
         Engine::Field(v, "id", id);
         Engine::Field(v, "name", name);
         Engine::Field(v, "discount", discount);
         Engine::Field(v, "imageUrl", imageUrl);
+        Engine::Field(v, "code", code);
     }
 };
 

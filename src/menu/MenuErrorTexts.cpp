@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "menu/MenuWidgets.h"
 #include "platform/json/Json.h"
 #include "ui/LocalisationManager.h"
 
@@ -11,12 +12,6 @@ namespace {
 
 using Vantor::Localisation::LocalisationManager;
 using Vantor::Rest::RestUtil;
-
-std::string Formatted(std::string text, const std::string& value) {
-    if (auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, value);
-    return text;
-}
 
 // The modelState keys as the body orders them: the record's map sorts them.
 std::vector<std::string> ModelStateOrder(const nlohmann::ordered_json& body) {
@@ -91,7 +86,8 @@ std::string MenuErrorTexts::Reason(const RestCallError& error) {
 std::string MenuErrorTexts::Fallback(const RestCallError& error) {
     if (error.Code == 0)
         return LocalisationManager::T("ERROR_SERVICE_UNREACHABLE");
-    return Formatted(LocalisationManager::T("ERROR_SERVICE_ANSWER"), std::to_string(error.Code));
+    return MenuWidgets::Formatted(LocalisationManager::T("ERROR_SERVICE_ANSWER"),
+                                  std::to_string(error.Code));
 }
 
 } // namespace Brindle::Framework::UI

@@ -65,10 +65,49 @@ void MenuWidgets::SetLabel(const Engine::Ref<Engine::UI::Text>& label, std::stri
         target->SetText(std::move(text));
 }
 
+void MenuWidgets::ShowPicture(const Engine::Ref<Engine::UI::Image>& image,
+                              const Engine::Ref<Engine::UI::AspectRatioFitter>& fitter,
+                              Engine::Texture2D* texture) {
+    Engine::UI::Image* target = image.Get();
+    if (!target)
+        return;
+    if (!texture) {
+        Show(image, false);
+        return;
+    }
+    target->SetSprite(Engine::UI::Sprite::FromTexture(texture));
+    if (Engine::UI::AspectRatioFitter* aspect = fitter.Get())
+        aspect->aspectRatio =
+            static_cast<float>(static_cast<double>(texture->Width()) / texture->Height());
+    Show(image, true);
+}
+
+Engine::GameObject* MenuWidgets::CopyObject(const Engine::GameObject* original,
+                                            const Engine::Ref<Engine::RectTransform>& container) {
+    Engine::RectTransform* parent = container.Get();
+    auto* runtime = Engine::Runtime::Current();
+    if (!original || !parent || !runtime) {
+        Warn("Menu: no card template or container; the list stays empty.");
+        return nullptr;
+    }
+    return &runtime->Instantiate(*original, &parent->GetGameObject());
+}
+
+void MenuWidgets::DestroyObject(Engine::GameObject& object) {
+    if (auto* runtime = Engine::Runtime::Current())
+        runtime->Destroy(object);
+}
+
 void MenuWidgets::Refuse(std::string text, std::function<void()> onClose) {
     Vantor::Utils::LoadingScreenManager::HideLoading();
     Vantor::PopUpUI::PopUpMessageManager::AddMessage(
         std::make_shared<Vantor::PopUpUI::PopUpMessage>(std::move(text), std::move(onClose)));
+}
+
+std::string MenuWidgets::Formatted(std::string text, const std::string& value) {
+    if (auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, value);
+    return text;
 }
 
 void MenuWidgets::Post(int message) {

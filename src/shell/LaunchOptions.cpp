@@ -12,7 +12,7 @@ namespace {
 
 // Platform adapters read these; they are accepted now so scripts and run
 // scripts can pass them before every adapter exists.
-constexpr std::array<std::string_view, 2> kPlatformOptions{"--camera", "--ble-sim"};
+constexpr std::array<std::string_view, 3> kPlatformOptions{"--camera", "--ble-sim", "--pick-file"};
 
 bool ParseSeconds(const std::string& text, double& out) {
     char* end = nullptr;
@@ -103,7 +103,8 @@ std::string LaunchOptions::Usage() {
            "  --script FILE     run a driver script; the exit status is its result\n"
            "  --log FILE        also write the engine log to FILE\n"
            "  --camera SOURCE   camera source for the AR scan\n"
-           "  --ble-sim FILE    simulated Bluetooth LE radio fed from FILE\n";
+           "  --ble-sim FILE    simulated Bluetooth LE radio fed from FILE\n"
+           "  --pick-file PATH  the photo the gallery picker picks\n";
 }
 
 } // namespace Brindle::Framework

@@ -169,12 +169,12 @@ TEST_F(MainScene, TheMainViewsTilesOpenTheirPanelsAndTheCancelButtonsComeBack) {
     };
     const Tile tiles[] = {
         {menu.m_AccountButton, [&] { return Live(menu.m_AccountPanel).m_CancelButton; }, "account"},
-        {menu.m_OpenProductsButton, [&] { return Live(menu.m_ProductsPanel).CancelButton(); },
+        {menu.m_OpenProductsButton, [&] { return Live(menu.m_ProductsPanel).m_ProductsCancelButton; },
          "products"},
-        {menu.m_ShopsButton, [&] { return Live(menu.m_ShopsPanel).CancelButton(); }, "shops"},
-        {menu.m_OpenCouponsButton, [&] { return Live(menu.m_CouponsPanel).CancelButton(); },
+        {menu.m_ShopsButton, [&] { return Live(menu.m_ShopsPanel).m_ShopsCancelButton; }, "shops"},
+        {menu.m_OpenCouponsButton, [&] { return Live(menu.m_CouponsPanel).m_CouponsCancelButton; },
          "coupons"},
-        {menu.m_SettingsButton, [&] { return Live(menu.m_SettingsPanel).CancelButton(); },
+        {menu.m_SettingsButton, [&] { return Live(menu.m_SettingsPanel).m_CancelButton; },
          "settings"},
     };
     for (const Tile& tile : tiles) {
