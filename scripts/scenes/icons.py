@@ -92,6 +92,39 @@ PIECES = {
         ("Envelope", 0, 0, 72, 50, "ink", 8, 0),
         ("Flap", 0, 10, 52, 8, "cut", 4, 0),
     ],
+    # An "i" in a ring.
+    "info": [
+        ("Ring", 0, 0, 68, 68, "ink", 999, 7),
+        ("Dot", 0, 15, 10, 10, "ink", 999, 0),
+        ("Stem", 0, -8, 9, 26, "ink", 3, 0),
+    ],
+    # A folded map: three panels, the middle one lower, with creases between.
+    "map": [
+        ("Left", -23, 3, 22, 56, "ink", 4, 0),
+        ("Middle", 0, -3, 22, 56, "ink", 2, 0),
+        ("Right", 23, 3, 22, 56, "ink", 4, 0),
+        ("CreaseLeft", -11.5, 0, 3, 64, "cut", 0, 0),
+        ("CreaseRight", 11.5, 0, 3, 64, "cut", 0, 0),
+    ],
+    # A mobile phone: a framed body, its earpiece and home button.
+    "phone": [
+        ("Body", 0, 0, 42, 68, "ink", 9, 7),
+        ("Earpiece", 0, 24, 12, 4, "ink", 2, 0),
+        ("Button", 0, -24, 8, 8, "ink", 999, 0),
+    ],
+    # A framed picture: a sun over two hills.
+    "picture": [
+        ("Frame", 0, 0, 74, 58, "ink", 9, 6),
+        ("Sun", 16, 11, 13, 13, "ink", 999, 0),
+        ("HillBack", -10, -12, 38, 22, "ink", 11, 0),
+        ("HillFront", 14, -14, 26, 16, "ink", 8, 0),
+    ],
+    # A globe: its outline, a meridian and the equator.
+    "globe": [
+        ("Outline", 0, 0, 68, 68, "ink", 999, 6),
+        ("Meridian", 0, 0, 28, 68, "ink", 999, 6),
+        ("Equator", 0, 0, 66, 6, "ink", 3, 0),
+    ],
     # A key: bow ring and a toothed shaft.
     "key": [
         ("Bow", -20, 0, 34, 34, "ink", 999, 8),
@@ -116,3 +149,8 @@ def badge(name, kind, size, back, ink, x=0, y=0, placement=None):
     """An icon on a round badge; carved parts take the badge's colour."""
     return Node(name, [placement or centred(x, y, size, size), rounded(back, 999)],
                 [Node("Icon", [centred(0, 0, size, size)], icon(kind, ink, back, size / 140 * 1.1))])
+
+
+def glyph(name, kind, size, ink, back, placement):
+    """An icon without a badge, on a face of colour back (its carved parts)."""
+    return Node(name, [placement], icon(kind, ink, back, size / 80))

@@ -10,8 +10,14 @@
 Every panel component sits on an always-active full-screen object under the
 canvas (/MainMenu/<Panel>) whose child "Screen" is the root the code shows
 and hides. Widgets that a component field names carry a tag
-"<Component>.<field>"; the component entries are filled from those tags, and
-the writer stops when a field has no widget or a widget no field.
+"<Component>.<field>"; the node that carries a component (a panel's holder, a
+list's template card, the picture chooser's holder) gets its entry filled
+from those tags, and the writer stops when a field has no widget or a widget
+no field. The beacon scanner is a root object of its own beside the canvas.
+
+The screens are built in menu_layout.py (shared pieces), list_panels.py
+(products, shops, coupons) and form_panels.py (story, settings); this file
+holds the main menu's view, the account forms and the assembly.
 """
 
 import argparse
@@ -22,20 +28,24 @@ import sys
 sys.dont_write_bytecode = True  # no cache folder beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from form_panels import settings_screen, story_screen  # noqa: E402
 from icons import badge  # noqa: E402
+from list_panels import coupons_screen, products_screen, shops_screen  # noqa: E402
+from menu_layout import brand_mark, heading, intro, panel, screen_background, view  # noqa: E402
 from scene_kit import (  # noqa: E402
-    ACCENT, BACKGROUND, BAR_SHADOW, BRAND_DARK, CARD_SHADOW, CLEAR, ERROR, HEADER_HEIGHT, MARGIN,
-    ON_PRIMARY, PRIMARY, PRIMARY_TINT, SURFACE, SURFACE_ALT, SURFACE_TINT, TEXT, TEXT_MUTED,
-    TEXT_ON_DARK, Node, Ref, Tag, bottom_band, button, card, centred, column, faded, field, fill,
-    fit_height, free, image, input_box, inset, label, layout, link_button, mix, pinned,
-    primary_button, rect, rounded, row, secondary_button, tag_paths, text, top_band, write_scene)
+    ACCENT, BACKGROUND, BRAND_DARK, CARD_SHADOW, ERROR, MARGIN, ON_PRIMARY, PRIMARY, PRIMARY_TINT, SURFACE,
+    SURFACE_TINT, TEXT, TEXT_MUTED, TEXT_ON_DARK, TONAL, Node, Tag, bottom_band, button, card,
+    centred, column, faded, field, fill, fit_height, free, image, input_box, inset, label, layout,
+    link_button, mix, pinned, primary_button, rect, rounded, row, secondary_button, tag_paths, text,
+    top_band, write_scene)
 
 ROOT = "MainMenu"
 SCENE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scenes",
                      "Main-New.scene.json")
 AUTOMATED_LOGIN = "settings/AutomatedLogin.json"
 
-PANEL_TYPES = {
+# The scene's type name of each component that the writer fills from tags.
+TYPES = {
     "MainMenu": "Brindle.Framework.UI.MainMenu",
     "LoginPanel": "LoginPanel",
     "RegisterPanel": "RegisterPanel",
@@ -46,7 +56,12 @@ PANEL_TYPES = {
     "CouponsPanel": "CouponsPanel",
     "StoryPanel": "StoryPanel",
     "SettingsPanel": "SettingsPanel",
+    "Product": "Brindle.Framework.UI.Product",
+    "Shop": "Brindle.Framework.UI.Shop",
+    "Coupon": "Brindle.Framework.UI.Coupon",
+    "PictureChooser": "Brindle.Framework.UI.PictureChooser",
 }
+BEACON_SCANNER = "Brindle.Framework.Beacons.BluetoothManager"
 
 # The widget fields of each component, in the components' own order.
 FIELDS = {
@@ -79,80 +94,43 @@ FIELDS = {
         "m_CurrentPassword", "m_NewPassword", "m_ConfirmPassword", "m_ChangePassword",
         "m_PasswordValid", "m_PasswordInvalid", "m_ConfirmPasswordValid",
         "m_ConfirmPasswordInvalid"],
-    "ProductsPanel": ["m_ProductsPanel", "m_ProductsCancelButton"],
-    "ShopsPanel": ["m_ShopsPanel", "m_ShopsCancelButton"],
-    "CouponsPanel": ["m_CouponsPanel", "m_CouponsCancelButton"],
-    "StoryPanel": ["m_StoryPanel", "m_CancelStoryButton"],
-    "SettingsPanel": ["m_SettingsPanel", "m_CancelButton"],
+    "ProductsPanel": [
+        "m_ProductsCancelButton", "m_ProductsPanel", "m_ProductsContainer", "m_ProductTemplate",
+        "m_ProductInfoPanel", "m_CloseProductInfoButton", "m_ProductInfoImage",
+        "m_ProductInfoImageFitter", "m_ProductInfoText", "m_ProductDiscountPanel",
+        "m_CloseProductDiscountButton", "m_ProductDiscountImage", "m_ProductDiscountImageFitter",
+        "m_ProductDiscountText", "m_ProductsScroll", "m_NoProductsLabel"],
+    "Product": [
+        "m_ProductImage", "m_Fitter", "m_ProductNameLabel", "m_ProductDiscount", "m_MinigameButton",
+        "m_StoryButton", "m_ProductInfoButton", "m_DiscountButton", "m_ShopsButton"],
+    "ShopsPanel": [
+        "m_ShopsCancelButton", "m_ShopsPanel", "m_ShopsContainer", "m_ShopTemplate",
+        "m_ShopInfoPanel", "m_ShopInfoCancelButton", "m_ShopImage", "m_ShopImageFitter",
+        "m_ShopName", "m_ShopInfo", "m_ShopsScroll", "m_FilterNote"],
+    "Shop": [
+        "m_ShopNameLabel", "m_ShopAddressLabel", "m_ShopCategory", "m_ShopMap", "m_ShopPhone",
+        "m_ShopInfoButton"],
+    "CouponsPanel": [
+        "m_CouponsCancelButton", "m_CouponsPanel", "m_CouponsContainer", "m_NoCouponsLabel",
+        "m_CouponTemplate", "m_CouponsScroll"],
+    "Coupon": [
+        "m_ProductImage", "m_ProductNameLabel", "m_Discount", "m_CouponCode", "m_MinigameButton",
+        "m_StoryButton"],
+    "StoryPanel": [
+        "m_StoryPanel", "m_SaveStoryButton", "m_PickImageFromGalleryButton", "m_CancelStoryButton",
+        "m_StoryText", "m_GalleryImage", "m_Fitter", "m_StoryProductLabel"],
+    "PictureChooser": [
+        "m_ChooserPanel", "m_ChooserContainer", "m_ChooserTemplate", "m_ChooserCancelButton",
+        "m_NoPicturesLabel", "m_ChooserScroll"],
+    "SettingsPanel": ["m_CancelButton", "m_SettingsPanel", "m_SelectedEnGB", "m_SelectedElGR"],
 }
 
-BADGE_TINT = mix(PRIMARY, SURFACE, 0.12)
+BADGE_TINT = TONAL
 EXIT_TINT = mix(ERROR, SURFACE, 0.12)
-
-
-# Shared pieces -----------------------------------------------------------------
-
-
-def brand_mark(name, size, placement=None):
-    """The brand's square: stacked blocks on the accent colour."""
-    return badge(name, "play", size, ACCENT, BRAND_DARK, placement=placement)
-
-
-def screen_background():
-    # Catches taps, so a panel opened over the main menu's view covers its tiles.
-    return Node("Background", [fill(), image(BACKGROUND, raycast=True)])
-
-
-def header(title_key, back_tag):
-    """The bar on top of a panel: a back button and the panel's title."""
-    return Node("Header", [top_band(HEADER_HEIGHT), rounded(SURFACE, 0, raycast=True, shadow=BAR_SHADOW)], [
-        Node("Back", [
-            pinned((0, 0.5), 40 + 60, 0, 120, 120),
-            rounded(SURFACE_ALT, 999, raycast=True),
-            button(SURFACE_TINT),
-        ], [Node("Glyph", [fill(), text("\u2190", "title", TEXT, "MiddleCenter", wrap=False)])],
-            tag=back_tag),
-        label("Title", title_key, "heading", TEXT, "MiddleLeft", inset(184, 0, MARGIN, 0)),
-    ])
-
-
-def body(children, spacing=32, scroll=True):
-    """The part of a panel under its header: a column of cards and texts. A
-    form scrolls on a screen too short for it; on a phone it fits as it is."""
-    padding = (MARGIN, 40, MARGIN, 40)
-    if not scroll:
-        return Node("Body", [inset(0, HEADER_HEIGHT, 0, 0), column(spacing, padding)], children)
-    content = Node("Content", [top_band(0), column(spacing, padding), fit_height()], children)
-    return Node("Body", [
-        inset(0, HEADER_HEIGHT, 0, 0),
-        image(CLEAR, raycast=True),
-        ("RectMask2D", {}),
-        ("ScrollRect", {"content": Ref("Content"), "viewport": Ref(), "horizontal": False,
-                        "vertical": True, "movementType": "Clamped", "inertia": True}),
-    ], [content])
-
-
-def view(name, title_key, back_tag, children, tag=None, active=True, spacing=32, scroll=True):
-    # The header comes last, so its shadow lies over a form scrolled beneath it.
-    return Node(name, [fill()], [body(children, spacing, scroll), header(title_key, back_tag)],
-                tag=tag, active=active)
-
-
-def intro(key, name="Intro"):
-    return label(name, key, "body", TEXT_MUTED, "UpperLeft")
-
-
-def heading(key, name="Heading"):
-    return label(name, key, "heading", TEXT, "UpperLeft")
 
 
 def password_box(tag, indicators=None):
     return input_box("Input", tag, "Password", 64, indicators=indicators)
-
-
-def panel(component, screen):
-    """The always-active holder of a panel component and its root screen."""
-    return Node(component, [fill()], [screen], tag=f"MainMenu.m_{component}")
 
 
 # Main menu's view ---------------------------------------------------------------
@@ -403,29 +381,6 @@ def account_screen():
                 active=False, tag="AccountPanel.m_AccountPanel")
 
 
-# The panels that the next stage fills -------------------------------------------
-
-LATER_PANELS = [
-    ("ProductsPanel", "m_ProductsPanel", "m_ProductsCancelButton", "PRODUCTS_TITLE", "products"),
-    ("ShopsPanel", "m_ShopsPanel", "m_ShopsCancelButton", "SHOPS_TITLE", "shops"),
-    ("CouponsPanel", "m_CouponsPanel", "m_CouponsCancelButton", "COUPONS_TITLE", "coupons"),
-    ("StoryPanel", "m_StoryPanel", "m_CancelStoryButton", "STORY_TITLE", "story"),
-    ("SettingsPanel", "m_SettingsPanel", "m_CancelButton", "SETTINGS_TITLE", "settings"),
-]
-
-
-def later_screen(component, root_field, cancel_field, title_key, kind):
-    # Fills the body, so the mark sits in the middle until the list arrives.
-    calm = Node("Empty", [free(), layout(min_height=520, flexible_height=1)], [
-        badge("Badge", kind, 220, BADGE_TINT, PRIMARY, placement=centred(0, 100, 220, 220)),
-        label("Title", title_key, "heading", TEXT_MUTED, "MiddleCenter",
-              rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, -70), (0, 80))),
-    ])
-    content = view("View", title_key, f"{component}.{cancel_field}", [calm], scroll=False)
-    return Node("Screen", [fill()], [screen_background(), content],
-                active=False, tag=f"{component}.{root_field}")
-
-
 # The scene -----------------------------------------------------------------------
 
 
@@ -438,7 +393,7 @@ def components_from_tags(tags):
             values[name] = Tag(f"{component}.{name}")
         if component == "LoginPanel":
             values["m_AutomatedLogin"] = AUTOMATED_LOGIN
-        entries[component] = (PANEL_TYPES[component], values)
+        entries[component] = (TYPES[component], values)
     expected = {f"{c}.{f}" for c, fs in FIELDS.items() for f in fs}
     unknown = sorted(set(tags) - expected)
     missing = sorted(expected - set(tags))
@@ -447,25 +402,46 @@ def components_from_tags(tags):
     return entries
 
 
-def scene_root(widgets_only=False):
-    """The canvas root with the main menu's view, the panels and (unless
-    widgets_only) the menu's components."""
+def add_components(root):
+    """Puts each filled entry on the node that carries it, and the app
+    components with fixed fields where they are asked for."""
+    entries = components_from_tags(tag_paths([root]))
+    carriers = {}
+    for node in walk(root):
+        if node.carries:
+            if node.carries in carriers:
+                raise SystemExit(f"{node.carries} carried twice ({carriers[node.carries]}, {node.name})")
+            carriers[node.carries] = node.name
+            node.components.append(entries[node.carries])
+        node.components.extend(node.behaviours)
+    if uncarried := sorted(set(FIELDS) - set(carriers)):
+        raise SystemExit(f"no node carries {uncarried}")
+
+
+def scene_roots(widgets_only=False):
+    """The canvas root with the main menu's view and the panels, then the
+    beacon scanner; unless widgets_only, with the app's components."""
     panels = [
         panel("LoginPanel", login_screen()),
         panel("RegisterPanel", register_screen()),
         panel("CredentialsPanel", credentials_screen()),
         panel("AccountPanel", account_screen()),
-    ] + [panel(entry[0], later_screen(*entry)) for entry in LATER_PANELS]
+        panel("ProductsPanel", products_screen()),
+        panel("ShopsPanel", shops_screen()),
+        panel("CouponsPanel", coupons_screen()),
+        panel("StoryPanel", story_screen()),
+        panel("SettingsPanel", settings_screen()),
+    ]
     root = Node(ROOT, [
         fill(),
         ("Canvas", {"referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "sortingOrder": 0}),
-    ], [Node("Background", [fill(), image(BACKGROUND)]), main_menu_view()] + panels)
-    if not widgets_only:
-        entries = components_from_tags(tag_paths([root]))
-        root.components.append(entries["MainMenu"])
-        for node in panels:
-            node.components.append(entries[node.name])
-    return root
+    ], [Node("Background", [fill(), image(BACKGROUND)]), main_menu_view()] + panels, carries="MainMenu")
+    if widgets_only:
+        return [root]
+    add_components(root)
+    # Outside the canvas: the scanner is no widget. Its settings are its own
+    # defaults.
+    return [root, Node("Beacons", [(BEACON_SCANNER, {})])]
 
 
 def untranslated_keys(root):
@@ -497,11 +473,11 @@ def main():
     parser.add_argument("--widgets-only", action="store_true")
     parser.add_argument("--out", default=SCENE)
     args = parser.parse_args()
-    root = scene_root(widgets_only=args.widgets_only)
-    if missing := untranslated_keys(root):
+    roots = scene_roots(widgets_only=args.widgets_only)
+    if missing := untranslated_keys(roots[0]):
         print("labels without a translation: " + ", ".join(missing), file=sys.stderr)
         return 1
-    scene = write_scene([root])
+    scene = write_scene(roots)
     if args.check:
         with open(args.out, encoding="utf-8") as current:
             if current.read() != scene:

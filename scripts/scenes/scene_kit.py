@@ -54,6 +54,20 @@ STYLES = {
     "label": (42, True),
     "caption": (34, False),
     "small": (30, False),
+    "action": (28, False),
+}
+
+# A veil over a control's face, its target graphic: clear while the control
+# works, a primary shade while pressed, and a white wash over the icon and
+# label when the control is switched off, so it reads as off at a glance
+# (a plain tint changes only the graphic it targets, not the label on it).
+VEIL = [1, 1, 1, 0.62]
+VEIL_TINT = {
+    "normalColor": [1, 1, 1, 0],
+    "highlightedColor": [1, 1, 1, 0],
+    "pressedColor": [0.239, 0.294, 0.847, 0.28],
+    "selectedColor": [1, 1, 1, 0],
+    "disabledColor": [1, 1, 1, 1],
 }
 
 MARGIN = 56
@@ -65,6 +79,10 @@ HEADER_HEIGHT = 200
 def mix(colour, other, amount):
     """colour laid over other at the given opacity, as an opaque colour."""
     return [round(c * amount + o * (1 - amount), 3) for c, o in zip(colour[:3], other[:3])] + [1]
+
+
+# Primary at 12 % on white: icon badges, action buttons, chips.
+TONAL = mix(PRIMARY, SURFACE, 0.12)
 
 
 def faded(colour, alpha):
@@ -86,12 +104,20 @@ class Tag:
 
 
 class Node:
-    def __init__(self, name, components=(), children=(), active=True, tag=None):
+    """One object. tag names it for Tag fields (a name or a tuple of names,
+    when several fields point at components of one object); carries names the
+    component whose entry the scene writer fills from the tags; behaviours are
+    app components with fixed fields, left out of a widgets-only scene."""
+
+    def __init__(self, name, components=(), children=(), active=True, tag=None, carries=None,
+                 behaviours=()):
         self.name = name
         self.components = list(components)
         self.children = [c for c in children if c is not None]
         self.active = active
-        self.tag = tag
+        self.tags = (tag,) if isinstance(tag, str) else tuple(tag or ())
+        self.carries = carries
+        self.behaviours = list(behaviours)
         self.path = None
 
     def add(self, *children):
@@ -302,6 +328,19 @@ def field(name, key, box, hint=None):
     return Node(name, [free(), column(spacing=12)], children)
 
 
+def pill(name, value, style, ink, back, anchor, x, y, tag=None, translate=False, grow=(0.22, 0.12)):
+    """A text on a capsule that follows the text's size, so an empty text shows
+    nothing at all. The capsule reaches past the text by a share of its size
+    (grow) on each side; the pivot puts the capsule's left edge, not the
+    text's, at (x, y) from anchor, so pills of any width line up."""
+    gx, gy = grow
+    holder = rect(anchor, anchor, (-gx, 1 + gy), (x, y), (0, 0))
+    return Node(name, [holder, row(spacing=0), fit_size()], [
+        Node("Capsule", [rect((-gx, -gy), (1 + gx, 1 + gy)), rounded(back, 999), layout(ignore=True)]),
+        label("Text", value, style, ink, "MiddleCenter", translate=translate, tag=tag),
+    ])
+
+
 def card(name, children, placement=None, spacing=28, padding=(48, 56, 48, 56), fit=False):
     components = [placement or free(), rounded(SURFACE, 36, raycast=True, shadow=CARD_SHADOW),
                   column(spacing=spacing, padding=padding)]
@@ -324,10 +363,10 @@ def shape(name, x, y, width, height, colour, radius=0, border=0):
 
 def _assign_paths(node, parent_path, tags):
     node.path = f"{parent_path}/{node.name}"
-    if node.tag:
-        if node.tag in tags:
-            raise ValueError(f"tag {node.tag} given twice ({tags[node.tag]}, {node.path})")
-        tags[node.tag] = node.path
+    for tag in node.tags:
+        if tag in tags:
+            raise ValueError(f"tag {tag} given twice ({tags[tag]}, {node.path})")
+        tags[tag] = node.path
     names = set()
     for child in node.children:
         if child.name in names:
