@@ -9,7 +9,7 @@ texts set by code carry no translator.
 
 from icons import badge
 from menu_layout import (
-    CARD_INNER, action_button, actions, empty_state, icon_primary_button, picture_frame, screen,
+    action_button, actions, empty_state, icon_primary_button, picture_frame, screen,
     scroll_text, sub_panel, view)
 from scene_kit import (
     ACCENT, BACKGROUND, BRAND_DARK, CARD_SHADOW, MARGIN, OUTLINE, PRIMARY, SURFACE, SURFACE_ALT, TEXT,

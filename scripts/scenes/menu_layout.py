@@ -8,7 +8,7 @@ placements measured from a centre, downwards in offsets from a top edge.
 
 from icons import badge, glyph
 from scene_kit import (
-    ACCENT, BACKGROUND, BAR_SHADOW, BRAND_DARK, BUTTON_HEIGHT, CARD_SHADOW, CLEAR, HEADER_HEIGHT,
+    ACCENT, BACKGROUND, BAR_SHADOW, BRAND_DARK, BUTTON_HEIGHT, CLEAR, HEADER_HEIGHT,
     MARGIN, ON_PRIMARY, PRIMARY, PRIMARY_TINT, SURFACE, SURFACE_ALT, SURFACE_TINT, TEXT,
     TEXT_MUTED, TONAL, VEIL, VEIL_TINT, Node, Ref, button, column, fill, fit_height, free, image,
     inset, label, layout, pinned, rect, rounded, text, top_band)
@@ -16,8 +16,6 @@ from scene_kit import (
 POP_UP_SHADOW = {"shadowColor": [0.043, 0.055, 0.102, 0.3], "shadowOffset": [0, 16], "shadowBlur": 48}
 SCRIM = [0.043, 0.055, 0.102, 0.6]
 POP_UP_WIDTH = 920
-# Inside a card or the pop-up window, what the padding leaves of the width.
-CARD_INNER = 1080 - 2 * MARGIN - 2 * 40
 
 
 def brand_mark(name, size, placement=None):
