@@ -6,6 +6,9 @@
 //   garbage           every call answers 200 with a body that is no JSON
 //   lists-garbage     the sign-in succeeds; the lists answer garbage
 //   pictures-garbage  sign-in and lists succeed; every picture is garbage
+//   lists-fail-later  as pictures-garbage for the sign-in's own lists (the
+//                     first of each kind and language); every later list
+//                     answers 503, as a back end that went down meanwhile
 #include "support/TestHttpServer.h"
 
 #include <arpa/inet.h>
@@ -81,6 +84,54 @@ void RouteLists(TestHttpServer& server, const std::string& lists, const std::str
     }
 }
 
+struct Lists {
+    std::string products;
+    std::string shops;
+};
+
+// One shop and two products that carry it, whose pictures are all garbage
+// (routed here): the sign-in counts a picture that fails as arrived.
+Lists GarbagePictureLists(TestHttpServer& server) {
+    const std::string media = server.Url("/media/");
+    Lists lists;
+    lists.shops = R"([{"shopId": 1, "name": "Stand-in shop", "description": "",)"
+                  R"( "address": "", "workingHours": "", "url": ")" +
+                  media +
+                  R"(shop-1.jpg", "longtitude": "23.7", "latitude": "37.9",)"
+                  R"( "beaconId": "C4:7C:8D:6A:12:01", "googleMapUrl": "",)"
+                  R"( "phone": "+302105550101", "category": ""}])";
+    lists.products = "[";
+    for (int id : {1, 2}) {
+        const std::string n = std::to_string(id);
+        lists.products += (id > 1 ? ", " : "") + std::string(R"({"productId": )") + n +
+                          R"(, "name": "Stand-in product )" + n +
+                          R"(", "discount": 0, "image": ")" + media + "marker-" + n +
+                          R"(.jpg", "cover": ")" + media + "cover-" + n +
+                          R"(.jpg", "info": "", "storeIds": [1], "MarkerWidth": 10})";
+        Route(server, "/media/marker-" + n + ".jpg",
+              ScriptedResponse::Text(kGarbage, 200, "image/jpeg"));
+        Route(server, "/media/cover-" + n + ".jpg",
+              ScriptedResponse::Text(kGarbage, 200, "image/jpeg"));
+    }
+    lists.products += "]";
+    Route(server, "/media/shop-1.jpg", ScriptedResponse::Text(kGarbage, 200, "image/jpeg"));
+    return lists;
+}
+
+// The lists answer well once each (per language and path form), then with
+// `later` for good.
+void ListsOnceThen(TestHttpServer& server, const Lists& once, const ScriptedResponse& later) {
+    for (const char* culture : {"en-GB", "el-GR"})
+        for (const char* slash : {"", "/"}) {
+            const std::string products = slash + std::string("/api/v2/products/") + culture;
+            const std::string shops = slash + std::string("/api/v2/shops/") + culture;
+            server.Enqueue(products, Json(once.products));
+            server.Enqueue(shops, Json(once.shops));
+            server.Route(products, later);
+            server.Route(shops, later);
+        }
+}
+
 bool Configure(TestHttpServer& server, const std::string& kind) {
     const ScriptedResponse garbage = Json(kGarbage);
     if (kind == "garbage") {
@@ -93,40 +144,30 @@ bool Configure(TestHttpServer& server, const std::string& kind) {
         RouteLists(server, kGarbage, kGarbage);
         return true;
     }
-    if (kind != "pictures-garbage")
-        return false;
-    RouteToken(server);
-    const std::string media = server.Url("/media/");
-    const std::string shops = R"([{"shopId": 1, "name": "Stand-in shop", "description": "",)"
-                              R"( "address": "", "workingHours": "", "url": ")" +
-                              media +
-                              R"(shop-1.jpg", "longtitude": "23.7", "latitude": "37.9",)"
-                              R"( "beaconId": "C4:7C:8D:6A:12:01", "googleMapUrl": "",)"
-                              R"( "phone": "+302105550101", "category": ""}])";
-    std::string products = "[";
-    for (int id : {1, 2}) {
-        const std::string n = std::to_string(id);
-        products += (id > 1 ? ", " : "") + std::string(R"({"productId": )") + n +
-                    R"(, "name": "Stand-in product )" + n + R"(", "discount": 0, "image": ")" +
-                    media + "marker-" + n + R"(.jpg", "cover": ")" + media + "cover-" + n +
-                    R"(.jpg", "info": "", "storeIds": [1], "MarkerWidth": 10})";
-        Route(server, "/media/marker-" + n + ".jpg",
-              ScriptedResponse::Text(kGarbage, 200, "image/jpeg"));
-        Route(server, "/media/cover-" + n + ".jpg",
-              ScriptedResponse::Text(kGarbage, 200, "image/jpeg"));
+    if (kind == "pictures-garbage") {
+        RouteToken(server);
+        const Lists lists = GarbagePictureLists(server);
+        RouteLists(server, lists.products, lists.shops);
+        return true;
     }
-    products += "]";
-    Route(server, "/media/shop-1.jpg", ScriptedResponse::Text(kGarbage, 200, "image/jpeg"));
-    RouteLists(server, products, shops);
-    return true;
+    if (kind == "lists-fail-later") {
+        RouteToken(server);
+        ScriptedResponse down = ScriptedResponse::Text(
+            R"({"Code": 503, "Message": "The catalogue is being updated.", "Tag": "unavailable"})",
+            503, "application/json; charset=utf-8");
+        down.reason = "Service Unavailable";
+        ListsOnceThen(server, GarbagePictureLists(server), down);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: brindle_e2e_stand_in closed|garbage|lists-garbage|pictures-garbage "
-                     "PORT_FILE\n";
+        std::cerr << "usage: brindle_e2e_stand_in "
+                     "closed|garbage|lists-garbage|pictures-garbage|lists-fail-later PORT_FILE\n";
         return 2;
     }
     const std::string kind = argv[1];

@@ -2,11 +2,15 @@
 # Runs driver scripts through the real app, headless, against a back end that
 # this run starts on a free loopback port, and checks that each script passes:
 #   run-with-server.sh BRINDLE SERVER STAND_IN MEDIA_DIR BACK_END SCRIPT...
+#       [CHECK.check...] [-- APP OPTION...]
 # BACK_END is "demo" (brindle-server with its demo catalogue, its media taken
 # from MEDIA_DIR) or a kind of the failing stand-in (STAND_IN: "closed",
-# "garbage", "lists-garbage", "pictures-garbage"). The scripts run one after
-# the other on one data folder and one back end, as successive starts of the
-# app. The scripts see:
+# "garbage", "lists-garbage", "pictures-garbage", "lists-fail-later"). The
+# scripts run one after the other on one data folder and one back end, as
+# successive starts of the app, each with the APP OPTIONs after "--" (absolute
+# paths: the app runs from the work folder). A CHECK file is bash that reads
+# what the back end kept, run after every script passed (see "Checks" below).
+# The scripts see:
 #   OUTBOX                the server's mail folder (type-mail-code, mail)
 #   <USER>_PASSWORD       each demo account's password (DEMO_PASSWORD, ...)
 #   NEW_PASSWORD, OTHER_PASSWORD  passwords for accounts and changes the scripts make
@@ -16,7 +20,8 @@
 # folder (data, logs, outbox) and prints where it is.
 set -u
 if [ $# -lt 6 ]; then
-  echo "usage: run-with-server.sh BRINDLE SERVER STAND_IN MEDIA_DIR BACK_END SCRIPT..." >&2
+  echo "usage: run-with-server.sh BRINDLE SERVER STAND_IN MEDIA_DIR BACK_END SCRIPT..." \
+    "[CHECK.check...] [-- APP OPTION...]" >&2
   exit 2
 fi
 # The app runs from the work folder: every path is made absolute first.
@@ -24,7 +29,20 @@ absolute() { case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$PWD/$1" ;
 bin="$(absolute "$1")"; server_bin="$(absolute "$2")"; stand_in="$(absolute "$3")"
 media="$(absolute "$4")"; back_end="$5"; shift 5
 scripts=()
-for script in "$@"; do scripts+=("$(absolute "$script")"); done
+checks=()
+app_options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --) shift; app_options=("$@"); break ;;
+    *.check) checks+=("$(absolute "$1")") ;;
+    *) scripts+=("$(absolute "$1")") ;;
+  esac
+  shift
+done
+if [ ${#scripts[@]} -eq 0 ]; then
+  echo "run-with-server.sh: no script to run" >&2
+  exit 2
+fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 catalogue="$root/server/demo/catalogue.json"
 
@@ -93,7 +111,7 @@ case "$back_end" in
     # generated first.
     wait_for_file "$settings" 600 || fail "brindle-server wrote no settings file"
     ;;
-  closed | garbage | lists-garbage | pictures-garbage)
+  closed | garbage | lists-garbage | pictures-garbage | lists-fail-later)
     if [ "$back_end" = closed ]; then
       "$stand_in" closed "$work/port" >"$work/stand-in.log" 2>&1 || fail "no closed port"
     else
@@ -118,7 +136,7 @@ for script in "${scripts[@]}"; do
   out="$work/run-$run.out"
   echo "==== run $run: $(basename "$script")"
   (cd "$work" && "$bin" --headless --data-dir "$work/data" --settings "$settings" \
-    --log "$work/engine-$run.log" --script "$script") >"$out" 2>&1
+    --log "$work/engine-$run.log" "${app_options[@]}" --script "$script") >"$out" 2>&1
   status=$?
   cat "$out"
   if [ "$status" != 0 ]; then
@@ -140,6 +158,53 @@ for name in "${secrets[@]}"; do
   fi
 done
 [ "$leaks" = 0 ] || fail "a password is stored or printed in the clear"
-echo "run-with-server.sh: $run runs passed; no password in the clear under the data folder," \
-  "in the app's output and logs or in the server's log"
+
+# Checks: what the back end kept, read after the runs. A check file is bash
+# run here, in a subshell, with
+#   DB, UPLOADS, WORK, DATA  the server's database and story uploads, the
+#                            work folder and the app's data folder
+#   sql QUERY                prints the rows (columns split by |) of the database
+#   expect_sql QUERY WANT    the rows must read WANT exactly (lines by \n)
+#   expect_same_file A B     the two files must hold the same bytes
+#   dumped TARGET [RUN]      the JSON value that "dump TARGET" printed in run
+#                            RUN (default: the last), "none" when it did not
+#   app_option NAME          the value given to the app option NAME after "--"
+#   check_fail MESSAGE       fails the check
+# A failing check names its file and what it found.
+export DB="$work/server.db" UPLOADS="$work/uploads" WORK="$work" DATA="$work/data"
+sql() { sqlite3 -batch -noheader -separator '|' "$DB" "$1"; }
+check_fail() {
+  echo "run-with-server.sh: $(basename "$check"): $*" >&2
+  exit 1
+}
+expect_sql() {
+  local found
+  found="$(sql "$1")" || check_fail "the query failed: $1"
+  [ "$found" = "$2" ] || check_fail "$1"$'\n'"  wanted: $2"$'\n'"  found:  $found"
+}
+expect_same_file() {
+  [ -f "$1" ] || check_fail "no file $1"
+  [ -f "$2" ] || check_fail "no file $2"
+  cmp -s -- "$1" "$2" || check_fail "$1 and $2 differ"
+}
+dumped() {
+  local target="$1" file="$work/run-${2:-$run}.out" value
+  value="$(awk -v p="$target = " 'index($0, p) == 1 { v = substr($0, length(p) + 1) }
+    END { if (v != "") print v }' "$file")"
+  printf '%s\n' "${value:-none}"
+}
+app_option() {
+  local i
+  for ((i = 0; i + 1 < ${#app_options[@]}; i++)); do
+    [ "${app_options[i]}" = "$1" ] && { printf '%s\n' "${app_options[i + 1]}"; return 0; }
+  done
+  check_fail "no app option $1"
+}
+for check in "${checks[@]}"; do
+  echo "==== check: $(basename "$check")"
+  # shellcheck disable=SC1090
+  (source "$check") || fail "the check $(basename "$check") failed"
+done
+echo "run-with-server.sh: $run runs${checks[*]:+ and ${#checks[@]} checks} passed; no password" \
+  "in the clear under the data folder, in the app's output and logs or in the server's log"
 exit 0
