@@ -75,8 +75,10 @@ shots="$run_dir/screenshots"
 mkdir -p "$shots"
 # One run per language: the splash hands over to the menu scene, the login form
 # is filled in as a user would, the sign-in fetches shops, products and marker
-# pictures, then the main menu and the account panel are shown; the exit button
-# signs out, which wipes the preferences and the stored password.
+# pictures, then the main menu and the account panel are shown, the products
+# with their covers (and a discount code asked for the first one, which the
+# coupons panel then lists), the shops, the coupons and the settings; the exit
+# button signs out, which wipes the preferences and the stored password.
 demo_script() {
   local lang="$1"
   cat <<SCRIPT
@@ -101,7 +103,40 @@ frames 10
 screenshot "$shots/$lang-account.png"
 dump
 tap AccountPanel.m_CancelButton
-wait active MainMenu.m_MainMenuPanel 2
+wait inactive AccountPanel.m_AccountPanel 2
+tap MainMenu.m_OpenProductsButton
+wait count ProductsPanel.m_Products 14 30
+wait active ProductsPanel.m_Products[13].m_ProductImage 30
+wait value LoadingScreenManager.m_LoadingActive false 5
+frames 10
+screenshot "$shots/$lang-products.png"
+tap ProductsPanel.m_Products[0].m_DiscountButton
+wait active ProductsPanel.m_ProductDiscountPanel 30
+frames 10
+screenshot "$shots/$lang-discount.png"
+tap ProductsPanel.m_CloseProductDiscountButton
+wait inactive ProductsPanel.m_ProductDiscountPanel 2
+tap ProductsPanel.m_ProductsCancelButton
+wait inactive ProductsPanel.m_ProductsPanel 2
+tap MainMenu.m_ShopsButton
+wait count ShopsPanel.m_Shops 5 30
+wait value LoadingScreenManager.m_LoadingActive false 5
+frames 10
+screenshot "$shots/$lang-shops.png"
+tap ShopsPanel.m_ShopsCancelButton
+wait inactive ShopsPanel.m_ShopsPanel 2
+tap MainMenu.m_OpenCouponsButton
+wait count CouponsPanel.m_Coupons 1 2
+frames 10
+screenshot "$shots/$lang-coupons.png"
+tap CouponsPanel.m_CouponsCancelButton
+wait inactive CouponsPanel.m_CouponsPanel 2
+tap MainMenu.m_SettingsButton
+wait active SettingsPanel.m_SettingsPanel 2
+frames 10
+screenshot "$shots/$lang-settings.png"
+tap SettingsPanel.m_CancelButton
+wait inactive SettingsPanel.m_SettingsPanel 2
 tap MainMenu.m_ExitButton
 wait active LoginPanel.m_LoginPanel 2
 expect no-pref Username
