@@ -79,7 +79,7 @@ TEST_F(CouponsPanelTest, EachCouponOnceWithItsDiscountAsItComesAndItsCode) {
         runtime.Step();
     }
     // The template and one card per coupon, nothing left from earlier openings.
-    EXPECT_EQ(TestSupport::Live(coupons->m_CouponsContainer).GetGameObject().ChildCount(), 3u);
+    EXPECT_EQ(ObjectsIn<CouponCard>(coupons->m_CouponsContainer), 3u);
 
     // A coupon received meanwhile is listed at the next opening.
     SavedData::UserCoupons.push_back({9, "Vase", "5", "", "V"});

@@ -204,6 +204,17 @@ public:
         return *button;
     }
 
+    // The objects holding T under a list's content, shown or not, the
+    // template included: what earlier openings may have left behind.
+    template <class T>
+    std::size_t ObjectsIn(const Engine::Ref<Engine::RectTransform>& content) const {
+        std::size_t count = 0;
+        for (const auto& child : TestSupport::Live(content).GetGameObject().Children())
+            if (child->template GetComponent<T>() && !child->IsDestroyRequested())
+                ++count;
+        return count;
+    }
+
     // The live cards holding T under a list's content, in child order: the
     // hidden template and objects whose destruction is pending left out.
     template <class T>
@@ -545,6 +556,11 @@ private:
     Engine::RectTransform& AddRect(Engine::GameObject& parent, const std::string& name) {
         return Create(name, &parent).UseRectTransform();
     }
+    // Hidden as the scene authors it; the panel shows it when it is wanted.
+    static Engine::GameObject* Hidden(Engine::GameObject* object) {
+        object->SetActive(false);
+        return object;
+    }
     // A scroll view: the scroll rect over a content rect that parents the
     // cards. Returns the content.
     Engine::RectTransform& AddList(Engine::GameObject& parent,
@@ -594,10 +610,10 @@ private:
         panel.m_ProductsCancelButton = cancels[Products] = AddButton(r, "Cancel");
         Engine::RectTransform& content = AddList(r, panel.m_ProductsScroll);
         panel.m_ProductsContainer = &content;
+        panel.m_NoProductsLabel = Hidden(AddMark(content.GetGameObject(), "Empty"));
         panel.m_ProductTemplate = &BuildProductTemplate(content);
-        panel.m_NoProductsLabel = AddMark(r, "NoProducts");
         Engine::RectTransform& info = AddRect(r, "ProductInfo");
-        Engine::GameObject& i = info.GetGameObject();
+        Engine::GameObject& i = *Hidden(&info.GetGameObject());
         panel.m_ProductInfoPanel = &info;
         panel.m_CloseProductInfoButton = AddButton(i, "Close");
         const Picture infoPicture = AddPicture(i, "Picture");
@@ -605,7 +621,7 @@ private:
         panel.m_ProductInfoImageFitter = infoPicture.fitter;
         panel.m_ProductInfoText = AddLabel(i, "Text", "-");
         Engine::RectTransform& discount = AddRect(r, "ProductDiscount");
-        Engine::GameObject& d = discount.GetGameObject();
+        Engine::GameObject& d = *Hidden(&discount.GetGameObject());
         panel.m_ProductDiscountPanel = &discount;
         panel.m_CloseProductDiscountButton = AddButton(d, "Close");
         const Picture discountPicture = AddPicture(d, "Picture");
@@ -637,9 +653,9 @@ private:
         panel.m_ShopsCancelButton = cancels[Shops] = AddButton(r, "Cancel");
         Engine::RectTransform& content = AddList(r, panel.m_ShopsScroll);
         panel.m_ShopsContainer = &content;
+        panel.m_FilterNote = Hidden(AddMark(content.GetGameObject(), "FilterNote"));
         panel.m_ShopTemplate = &BuildShopTemplate(content);
-        panel.m_FilterNote = AddMark(r, "FilterNote");
-        Engine::GameObject& info = Create("ShopInfo", &r);
+        Engine::GameObject& info = *Hidden(&Create("ShopInfo", &r));
         panel.m_ShopInfoPanel = &info;
         panel.m_ShopInfoCancelButton = AddButton(info, "Close");
         const Picture picture = AddPicture(info, "Picture");
@@ -672,27 +688,30 @@ private:
         panel.m_CouponsCancelButton = cancels[Coupons] = AddButton(r, "Cancel");
         Engine::RectTransform& content = AddList(r, panel.m_CouponsScroll);
         panel.m_CouponsContainer = &content;
+        Engine::RectTransform& empty = AddRect(content.GetGameObject(), "Empty");
+        panel.m_NoCouponsLabel = &empty;
+        Hidden(&empty.GetGameObject());
         panel.m_CouponTemplate = &BuildCouponTemplate(content);
-        panel.m_NoCouponsLabel = &AddRect(r, "NoCoupons");
         return panel;
     }
 
-    // The in-app list of the desktop picker, a sheet over the story panel;
-    // a row is a button with its file name in a label.
-    void BuildChooser(Engine::GameObject& host, Engine::GameObject& storyRoot) {
-        auto& list = *host.AddComponent<Brindle::Framework::UI::PictureChooser>();
-        Engine::RectTransform& sheet = AddRect(storyRoot, "Chooser");
-        Engine::GameObject& s = sheet.GetGameObject();
+    // The in-app list of the desktop picker on the story panel's root: its
+    // holder stays active, the sheet over the form is hidden until a pick
+    // asks for it; a row is a button with its file name in a label.
+    void BuildChooser(Engine::GameObject& storyRoot) {
+        Engine::GameObject& holder = AddRect(storyRoot, "Chooser").GetGameObject();
+        auto& list = *holder.AddComponent<Brindle::Framework::UI::PictureChooser>();
+        Engine::RectTransform& sheet = AddRect(holder, "Sheet");
+        Engine::GameObject& s = *Hidden(&sheet.GetGameObject());
         list.m_ChooserPanel = &sheet;
-        list.m_ChooserCancelButton = AddButton(s, "Cancel");
-        list.m_NoPicturesLabel = AddMark(s, "NoPictures");
+        list.m_ChooserCancelButton = AddButton(s, "Close");
         Engine::RectTransform& content = AddList(s, list.m_ChooserScroll);
         list.m_ChooserContainer = &content;
-        Button* row = AddButton(AddRect(content.GetGameObject(), "Row").GetGameObject(), "Pick");
-        AddLabel(row->GetGameObject(), "FileName", "-");
+        list.m_NoPicturesLabel = Hidden(AddMark(content.GetGameObject(), "Empty"));
+        Button* row = AddButton(content.GetGameObject(), "Row");
+        AddLabel(row->GetGameObject(), "Label", "-");
         list.m_ChooserTemplate = row;
-        row->GetGameObject().SetActive(false);
-        s.SetActive(false);
+        Hidden(&row->GetGameObject());
         chooser = &list;
     }
 
@@ -709,7 +728,7 @@ private:
         panel.m_GalleryImage = preview.image;
         panel.m_Fitter = preview.fitter;
         panel.m_StoryProductLabel = AddLabel(r, "About", "-");
-        BuildChooser(panel.GetGameObject(), r);
+        BuildChooser(r);
         return panel;
     }
 

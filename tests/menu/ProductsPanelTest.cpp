@@ -150,7 +150,7 @@ TEST_F(ProductsPanelTest, ReopeningLeavesOneCardPerRecordOfTheNewListFromTheTop)
     EXPECT_EQ(ids, (std::vector<int>{7, 8}));
     EXPECT_EQ(products->m_Products.size(), 2u);
     // The template and the two cards, nothing left from the first list.
-    EXPECT_EQ(TestSupport::Live(products->m_ProductsContainer).GetGameObject().ChildCount(), 3u);
+    EXPECT_EQ(ObjectsIn<ProductCard>(products->m_ProductsContainer), 3u);
 
     // An empty list says so.
     bus->Post(MessageType::MenuProducts);

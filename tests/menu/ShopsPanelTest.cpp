@@ -105,6 +105,7 @@ TEST_F(ShopsPanelTest, FromTheMainMenuEveryShopIsListedAndReplacesTheKnownShops)
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ShownIds(), (std::vector<int>{4, 2, 9}));
     EXPECT_EQ(shops->m_Shops.size(), 3u);
+    EXPECT_EQ(ObjectsIn<ShopCard>(shops->m_ShopsContainer), 4u) << "the template and 3 cards";
 
     CancelOf(Shops).Press();
     EXPECT_EQ(Shown(), Roots{MainView});
