@@ -43,6 +43,8 @@ void ProductsPanel::OnEnablePanel() {
 }
 
 void ProductsPanel::OnProducts(std::vector<ProductInfo> products) {
+    // An opening that came before this answer may have built cards already.
+    ClearContent();
     m_ProductInfos = std::move(products);
     CreateProducts();
 }

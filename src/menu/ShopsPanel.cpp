@@ -46,6 +46,8 @@ void ShopsPanel::OnEnablePanel() {
 }
 
 void ShopsPanel::OnShops(std::vector<ShopRecord> shops) {
+    // An opening that came before this answer may have built cards already.
+    EmptyList();
     SavedData::Shops = std::move(shops);
     CreateShops(SavedData::Shops);
 }

@@ -160,6 +160,23 @@ TEST_F(ProductsPanelTest, ReopeningLeavesOneCardPerRecordOfTheNewListFromTheTop)
     EXPECT_FALSE(OverlayShown());
 }
 
+TEST_F(ProductsPanelTest, OpenedAgainBeforeTheFirstListArrivesOnlyTheSecondListIsShown) {
+    const std::string cover = Cover("/c.png", 2, 2);
+    auto slow = Json(List({Record(1, "A", 5, cover), Record(2, "B", 5, cover)}));
+    slow.delaySeconds = 0.2;
+    server.Enqueue(kProductsPath, slow);
+    server.Enqueue(kProductsPath, Json(List({Record(7, "G", 5, cover)})));
+    OpenFromMainView();
+    bus->Post(MessageType::MenuProducts);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(RequestsTo(kProductsPath).size(), 2u);
+    std::vector<int> ids;
+    for (const ProductCard* card : Cards())
+        ids.push_back(card->m_Id);
+    EXPECT_EQ(ids, std::vector<int>{7});
+    EXPECT_EQ(products->m_Products.size(), 1u);
+}
+
 TEST_F(ProductsPanelTest, ACardDestroyedBeforeItsCoverArrivesIgnoresIt) {
     auto slow = ScriptedResponse::Bytes(TestSupport::TestPictures::QuadrantsPng(6, 2), "image/png");
     slow.delaySeconds = 0.3;

@@ -111,6 +111,21 @@ TEST_F(ShopsPanelTest, FromTheMainMenuEveryShopIsListedAndReplacesTheKnownShops)
     EXPECT_EQ(Shown(), Roots{MainView});
 }
 
+TEST_F(ShopsPanelTest, OpenedAgainBeforeTheFirstListArrivesOnlyTheSecondListIsShown) {
+    auto slow =
+        ScriptedResponse::Text(List({Record(1, "A"), Record(2, "B")}), 200, "application/json");
+    slow.delaySeconds = 0.2;
+    server.Enqueue(kShopsPath, slow);
+    server.Enqueue(kShopsPath,
+                   ScriptedResponse::Text(List({Record(7, "G")}), 200, "application/json"));
+    OpenFromMainView();
+    bus->Post(MessageType::MenuShops);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(RequestsTo(kShopsPath).size(), 2u);
+    EXPECT_EQ(ShownIds(), std::vector<int>{7});
+    EXPECT_EQ(shops->m_Shops.size(), 1u);
+}
+
 // Opened from a product card: only the product's shops stay shown, and the
 // way back leads to the products with the filter emptied.
 struct FilterCase {
