@@ -166,7 +166,8 @@ def shops_screen():
 
 COUPON_BADGE = 128
 COUPON_TEXT_LEFT = PAD + COUPON_BADGE + 32
-PERFORATION = 204  # from the card's top
+NAME_TOP = PAD + 61 + 14  # under the discount pill
+PERFORATION = NAME_TOP + 122 + 24  # from the card's top; the name may take two lines
 CODE_TOP = PERFORATION + 24
 CODE_HEIGHT = 164
 COUPON_HEIGHT = CODE_TOP + CODE_HEIGHT + 24 + ACTION_HEIGHT + PAD
@@ -190,8 +191,11 @@ def perforation():
 
 def coupon_card():
     # The picture widget is not filled by the panel: it holds the ticket badge.
+    # The discount is always there (the code appends "%" to what the coupon
+    # holds), so it leads and the name wraps under it.
     picture = Node("Picture", [
-        pinned((0, 1), PAD, -(PAD + 6), COUPON_BADGE, COUPON_BADGE, (0, 1)),
+        pinned((0, 1), PAD, -(PAD + (PERFORATION - 24 - PAD - COUPON_BADGE) / 2), COUPON_BADGE,
+               COUPON_BADGE, (0, 1)),
         ("Image", {"color": [1, 1, 1, 0], "raycastTarget": False}),
     ], [badge("Badge", "coupons", COUPON_BADGE, COUPON_BACK, COUPON_INK)], tag="Coupon.m_ProductImage")
     code = Node("Code", [beside(PAD, CODE_TOP, CODE_HEIGHT), rounded(SURFACE_ALT, 28)], [
@@ -202,10 +206,10 @@ def coupon_card():
     ])
     return list_card("CouponsPanel.m_CouponTemplate", "Coupon", COUPON_HEIGHT, [
         picture,
-        label("Name", "\u2014", "heading", TEXT, "UpperLeft", beside(COUPON_TEXT_LEFT, PAD, 62),
-              translate=False, tag="Coupon.m_ProductNameLabel"),
-        pill("Discount", "", "label", BRAND_DARK, ACCENT, (0, 1), COUPON_TEXT_LEFT, -(PAD + 62 + 18),
+        pill("Discount", "", "label", BRAND_DARK, ACCENT, (0, 1), COUPON_TEXT_LEFT, -PAD,
              tag="Coupon.m_Discount"),
+        label("Name", "\u2014", "heading", TEXT, "UpperLeft", beside(COUPON_TEXT_LEFT, NAME_TOP, 122),
+              translate=False, tag="Coupon.m_ProductNameLabel"),
         perforation(),
         code,
         actions("Actions", [
