@@ -203,18 +203,31 @@ TEST_F(ProductsPanelTest, ACardDestroyedBeforeItsCoverArrivesIgnoresIt) {
     EXPECT_EQ(log->Count(Engine::LogLevel::Error), 0u);
 }
 
-TEST_F(ProductsPanelTest, ACoverThatCannotBeFetchedLeavesTheCardWithoutAPicture) {
+TEST_F(ProductsPanelTest, ACoverThatCannotBeFetchedOrReadLeavesTheCardWithoutAPicture) {
     server.Route("/gone.png", ScriptedResponse::Text("gone", 404));
-    server.Route(kProductsPath, Json(List({Record(4, "D", 5, server.Url("/gone.png"))})));
+    server.Route("/text.png", ScriptedResponse::Text("no picture here", 200, "image/png"));
+    server.Route(kProductsPath, Json(List({Record(4, "D", 5, server.Url("/gone.png")),
+                                           Record(6, "F", 5, server.Url("/text.png"))})));
     OpenFromMainView();
-    ProductCard& card = OnlyCard();
-    EXPECT_FALSE(card.m_ProductTexture);
-    EXPECT_FALSE(IsShown(card.m_ProductImage));
-    EXPECT_EQ(LabelOf(card.m_ProductNameLabel), "D");
+    ASSERT_TRUE(Settle());
+    const auto cards = Cards();
+    ASSERT_EQ(cards.size(), 2u);
+    for (ProductCard* card : cards) {
+        SCOPED_TRACE(card->m_Id);
+        EXPECT_FALSE(card->m_ProductTexture);
+        EXPECT_FALSE(IsShown(card->m_ProductImage));
+        Press(card->m_MinigameButton);
+        EXPECT_EQ(SavedData::MinigameCouponId, card->m_Id);
+        EXPECT_FALSE(SavedData::MinigameImage) << "no cover, no picture for the minigame";
+    }
+    EXPECT_TRUE(log->Contains("HTTP 404")) << "the failure is logged";
+    EXPECT_EQ(LabelOf(cards[0]->m_ProductNameLabel), "D");
 
-    Press(card.m_MinigameButton);
-    EXPECT_EQ(SavedData::MinigameCouponId, 4);
-    EXPECT_FALSE(SavedData::MinigameImage) << "no cover, no picture for the minigame";
+    // The info sub-panel shows the text without a picture.
+    Press(cards[0]->m_ProductInfoButton);
+    EXPECT_TRUE(IsShown(products->m_ProductInfoPanel));
+    EXPECT_FALSE(IsShown(products->m_ProductInfoImage));
+    EXPECT_EQ(LabelOf(products->m_ProductInfoText), "<b>D</b>\n\n");
 }
 
 TEST_F(ProductsPanelTest, TheShopsButtonNeedsStoreIdsAndNarrowsTheShopsToThem) {
