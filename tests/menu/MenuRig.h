@@ -52,6 +52,7 @@ namespace MenuTests {
 // What the main scene holds beyond the menu itself.
 struct MenuScene {
     Brindle::Framework::Data::AutomatedLogin* automatedLogin{nullptr};
+    // A beacon scanner object; UseRadio gives it something to hear.
     bool scanner{false};
 };
 
@@ -93,7 +94,7 @@ public:
         auto simulated = std::make_unique<Platform::SimulatedDevice>();
         device = simulated.get();
         runtime.Services().Set<Platform::Device>(std::move(simulated));
-        // The texts the sign-in's own pop-ups are made of.
+        // The texts of the panels' own pop-ups and labels.
         Vantor::Localisation::LocalisationManager::dictionary = {
             {"ERROR_SHOPS_NOT_FETCHED", "The shops could not be loaded."},
             {"ERROR_PRODUCTS_NOT_FETCHED", "The products could not be loaded."},
