@@ -18,9 +18,8 @@ SCRIM = [0.043, 0.055, 0.102, 0.6]
 
 def caption_box():
     """The story's caption: one line (the toolkit's input is single-line), up
-    to 500 characters; the box clips what runs past its end."""
+    to 500 characters, with a translated placeholder."""
     box = input_box("Input", "StoryPanel.m_StoryText", limit=500, placeholder="STORY_PLACEHOLDER")
-    box.components.append(("RectMask2D", {}))
     placeholder = box.children[0]
     placeholder.components.append(translated())
     return box
