@@ -3,14 +3,12 @@ the user picks a picture for a story when the platform lets the app present
 the choice itself."""
 
 from icons import badge
-from menu_layout import close_button, empty_state, heading, picture_frame, screen, view
+from menu_layout import SCRIM, close_button, empty_state, heading, picture_frame, screen, view
 from scene_kit import (
     CARD_SHADOW, MARGIN, ON_PRIMARY, PRIMARY, SURFACE, SURFACE_ALT, SURFACE_TINT, TEXT, TEXT_MUTED,
     TONAL, Node, Ref, Tag, bottom_band, button, card, column, field, fill, fit_height, free, image,
     input_box, inset, label, layout, pinned, primary_button, rect, rounded, secondary_button, text,
     top_band, translated)
-
-SCRIM = [0.043, 0.055, 0.102, 0.6]
 
 
 # Story -------------------------------------------------------------------------
