@@ -61,7 +61,7 @@ for products in ${BENCH_PRODUCTS:-14 100 1000}; do
         exit 1
     }
     wall_ms=$((($(date +%s%N) - start) / 1000000))
-    # "driver: 7: wait active ...: held after F frames, S s (worst frame W ms)"
+    # "driver: 7: wait active ...: held after F frames, S s (worst frame W ms, T ms in all)"
     line=$(grep -F 'wait active MainMenu.m_MainMenuPanel' "$run/out.txt" | grep 'held after')
     frames=$(sed -E 's/.*held after ([0-9]+) frames.*/\1/' <<<"$line")
     seconds=$(sed -E 's/.*frames, ([0-9.]+) s.*/\1/' <<<"$line")
