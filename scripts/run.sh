@@ -59,6 +59,9 @@ if [ "$with_server" = 1 ]; then
   fi
   echo "run.sh: brindle-server running (log: $run_dir/server.log)"
   app_args+=(--settings "$settings")
+  # The demo device stands in the first demo shop: its beacon is heard a
+  # second after the scan starts, so a discount names that shop.
+  app_args+=(--ble-sim "$root/server/demo/beacons.json")
 fi
 
 # A demo account of the reference back end's catalogue.
