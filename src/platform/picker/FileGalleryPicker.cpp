@@ -6,7 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/media/PictureDecoder.h"
-#include "platform/picker/PreviewReducer.h"
+#include "platform/media/PictureReducer.h"
 #include "platform/picker/UserPicturesFolder.h"
 
 namespace Platform {
@@ -79,7 +79,7 @@ std::optional<Refusal> LoadPicture(const std::filesystem::path& path,
                            " cannot be opened: the picture is damaged, incomplete or too "
                            "large. Choose another photo.",
                        error};
-    picture = PreviewReducer::Reduce(std::move(picture), options.maxPreviewSide);
+    picture = PictureReducer::Reduce(std::move(picture), options.maxPreviewSide);
     return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/picker/PreviewReducer.h"
+#include "platform/media/PictureReducer.h"
 
 #include <cstdint>
 #include <ostream>
@@ -10,7 +10,7 @@
 #include "support/TestPictures.h"
 
 using Platform::DecodedPicture;
-using Platform::PreviewReducer;
+using Platform::PictureReducer;
 
 namespace {
 
@@ -32,17 +32,17 @@ void PrintTo(const Fit& c, std::ostream* out) {
     *out << c.width << "x" << c.height << " within " << c.maxSide;
 }
 
-class PreviewFit : public testing::TestWithParam<Fit> {};
+class PictureFit : public testing::TestWithParam<Fit> {};
 
-TEST_P(PreviewFit, LongSideBecomesTheLimitAndTheAspectIsKept) {
+TEST_P(PictureFit, LongSideBecomesTheLimitAndTheAspectIsKept) {
     const Fit& c = GetParam();
     int width = 0, height = 0;
-    PreviewReducer::FitSize(c.width, c.height, c.maxSide, width, height);
+    PictureReducer::FitSize(c.width, c.height, c.maxSide, width, height);
     EXPECT_EQ(width, c.expectedWidth);
     EXPECT_EQ(height, c.expectedHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PreviewFit,
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureFit,
                          testing::Values(Fit{640, 480, 2048, 640, 480},     // fits: unchanged
                                          Fit{2048, 100, 2048, 2048, 100},   // exactly the limit
                                          Fit{4096, 1000, 2048, 2048, 500},  // wide
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PreviewFit,
 
 // Each output pixel is the mean of the block it covers; a nearest-pixel pick
 // or a transposed loop would give other values.
-TEST(PreviewReducer, AveragesTheBlockEachPixelCovers) {
+TEST(PictureReducer, AveragesTheBlockEachPixelCovers) {
     DecodedPicture picture{4, 2, std::vector<std::uint8_t>(4 * 2 * 4)};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) {
@@ -66,7 +66,7 @@ TEST(PreviewReducer, AveragesTheBlockEachPixelCovers) {
             p[2] = 7;
             p[3] = static_cast<std::uint8_t>(y == 0 ? 255 : 0);
         }
-    const DecodedPicture reduced = PreviewReducer::Reduce(picture, 2);
+    const DecodedPicture reduced = PictureReducer::Reduce(picture, 2);
     ASSERT_EQ(reduced.width, 2);
     ASSERT_EQ(reduced.height, 1);
     ASSERT_EQ(reduced.rgba.size(), 2u * 1 * 4);
@@ -74,8 +74,8 @@ TEST(PreviewReducer, AveragesTheBlockEachPixelCovers) {
     EXPECT_EQ(PixelOf(reduced, 1, 0), (std::vector<int>{75, 200, 7, 128}));
 }
 
-TEST(PreviewReducer, KeepsTheQuadrantsWhereTheyWere) {
-    const DecodedPicture reduced = PreviewReducer::Reduce(Quadrants(3000, 1000), 600);
+TEST(PictureReducer, KeepsTheQuadrantsWhereTheyWere) {
+    const DecodedPicture reduced = PictureReducer::Reduce(Quadrants(3000, 1000), 600);
     ASSERT_EQ(reduced.width, 600);
     ASSERT_EQ(reduced.height, 200);
     EXPECT_EQ(PixelOf(reduced, 0, 0), (std::vector<int>{255, 0, 0, 255}));
@@ -84,9 +84,9 @@ TEST(PreviewReducer, KeepsTheQuadrantsWhereTheyWere) {
     EXPECT_EQ(PixelOf(reduced, 599, 199), (std::vector<int>{0, 255, 255, 255}));
 }
 
-TEST(PreviewReducer, LeavesAPictureThatFitsAsItIs) {
+TEST(PictureReducer, LeavesAPictureThatFitsAsItIs) {
     const DecodedPicture picture = Quadrants(64, 48);
-    const DecodedPicture kept = PreviewReducer::Reduce(picture, 64);
+    const DecodedPicture kept = PictureReducer::Reduce(picture, 64);
     EXPECT_EQ(kept.width, 64);
     EXPECT_EQ(kept.height, 48);
     EXPECT_EQ(kept.rgba, picture.rgba);

@@ -1,4 +1,4 @@
-#include "platform/picker/PreviewReducer.h"
+#include "platform/media/PictureReducer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +17,7 @@ void Span(int index, int outSize, int inSize, int& first, int& last) {
 
 } // namespace
 
-void PreviewReducer::FitSize(int width, int height, int maxSide, int& outWidth, int& outHeight) {
+void PictureReducer::FitSize(int width, int height, int maxSide, int& outWidth, int& outHeight) {
     outWidth = std::max(1, width);
     outHeight = std::max(1, height);
     const int longSide = std::max(outWidth, outHeight);
@@ -32,7 +32,7 @@ void PreviewReducer::FitSize(int width, int height, int maxSide, int& outWidth, 
     outHeight = scale(outHeight);
 }
 
-DecodedPicture PreviewReducer::Reduce(DecodedPicture picture, int maxSide) {
+DecodedPicture PictureReducer::Reduce(DecodedPicture picture, int maxSide) {
     if (picture.Empty() ||
         picture.rgba.size() != static_cast<std::size_t>(picture.width) * picture.height * 4)
         return picture;
