@@ -148,7 +148,8 @@ bool SetUpServices(Engine::Runtime& runtime, const LaunchOptions& options) {
         std::make_unique<Platform::EncryptedFileCredentialStore>(runtime.PersistentDataPath(),
                                                                  &runtime.GetLog()));
     if (!services.Has<Platform::Device>())
-        services.Set<Platform::Device>(std::make_unique<Platform::SimulatedDevice>());
+        services.Set<Platform::Device>(
+            std::make_unique<Platform::SimulatedDevice>(&runtime.GetLog()));
     services.Set<Platform::GalleryPicker>(MakePicker(runtime, options));
     return SetUpRadio(runtime, options);
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "platform/engine/Log.h"
 
 namespace Platform {
 
@@ -9,6 +12,8 @@ bool SimulatedDevice::OpenURL(std::string_view url) {
     if (url.empty())
         return false;
     m_OpenedUrls.emplace_back(url);
+    if (m_Log)
+        m_Log->Info("Device: would open " + std::string(url));
     return true;
 }
 
