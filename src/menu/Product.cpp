@@ -20,6 +20,11 @@ using Vantor::Framework::MessageType;
 
 const std::string kMinigameScene = "Minigame-Stackblocks-New";
 const std::string kViewAction = "View.Product";
+// The cover's longest side as the card holds it. A card shows it in a frame of
+// about 330 x 250 and the info and discount panels at most about 900 wide:
+// 640 stays sharp in the card and passable there, and a 1,024 x 768 cover
+// then holds about 1.6 MiB with mips instead of 4 MiB.
+constexpr int kCoverMaxSide = 640;
 
 std::vector<std::string> ScannedAddresses() {
     std::vector<std::string> addresses;
@@ -64,7 +69,8 @@ void Product::Init(ProductInfo product, Action onPlayMinigame, Action onPostStor
     RestManager::GetImage(
         m_ProductInfo.cover,
         Engine::Delegate<void(std::shared_ptr<Engine::Texture2D>)>(this, &Product::OnCover),
-        Engine::Delegate<void(const RestManager::RestCallError&)>(this, &Product::OnCoverFailed));
+        Engine::Delegate<void(const RestManager::RestCallError&)>(this, &Product::OnCoverFailed),
+        kCoverMaxSide);
     MenuWidgets::SetLabel(m_ProductNameLabel, m_ProductInfo.name);
     MenuWidgets::SetLabel(m_ProductDiscount, DiscountText(m_ProductInfo.discount));
     m_Id = m_ProductInfo.productId;

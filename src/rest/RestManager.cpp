@@ -424,10 +424,10 @@ void RestManager::GetProduct(int productID, Result<Product> onCompletion, ErrorA
 
 void RestManager::GetImage(std::string imageUrl,
                            Result<std::shared_ptr<Engine::Texture2D>> onCompletion,
-                           ErrorAction onError) {
+                           ErrorAction onError, int maxSide) {
     WebRequestBuilder builder;
     builder.Url(std::move(imageUrl))
-        .Handler(std::make_unique<Platform::TextureReceiver>())
+        .Handler(std::make_unique<Platform::TextureReceiver>(maxSide))
         .FollowRedirects();
     Send(
         std::move(builder),

@@ -109,9 +109,12 @@ public:
                          ErrorAction onError);
     static void GetProduct(int productID, Result<Brindle::Framework::Data::Product> onCompletion,
                            ErrorAction onError);
+    // A picture as a readable texture with mips. maxSide > 0 reduces its
+    // longest side to at most that (the aspect kept) while it is decoded, off
+    // the main thread; 0 keeps the size it comes in.
     static void GetImage(std::string imageUrl,
                          Result<std::shared_ptr<Engine::Texture2D>> onCompletion,
-                         ErrorAction onError);
+                         ErrorAction onError, int maxSide = 0);
     static void GetVideoRaw(std::string url, Result<Platform::ResponseReceiver&> onCompletion,
                             ErrorAction onError);
     // Writes the video to "Video<id>.mp4" in the persistent data folder and

@@ -735,6 +735,37 @@ TEST_F(RestManagerTest, MediaDownloadsDecodeAndWriteFiles) {
     EXPECT_EQ(error->Code, 404);
 }
 
+// A limit shrinks the picture as it is decoded, aspect kept; without one (as
+// every caller but the product card asks) it keeps the size it came in.
+TEST_F(RestManagerTest, GetImageHoldsThePictureWithinItsLimit) {
+    server.Route(
+        "/m/cover.jpg",
+        ScriptedResponse::Bytes(TestSupport::TestPictures::QuadrantsJpeg(1024, 768), "image/jpeg"));
+    struct Case {
+        int maxSide;
+        int width, height;
+    };
+    for (const Case& c : {Case{640, 640, 480}, Case{0, 1024, 768}, Case{2048, 1024, 768}}) {
+        SCOPED_TRACE("limit " + std::to_string(c.maxSide));
+        bool done = false;
+        std::shared_ptr<Engine::Texture2D> texture;
+        RestManager::GetImage(
+            server.Url("/m/cover.jpg"),
+            [&](std::shared_ptr<Engine::Texture2D> t) {
+                texture = std::move(t);
+                done = true;
+            },
+            Unexpected(done), c.maxSide);
+        Finish(done);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->Width(), c.width);
+        EXPECT_EQ(texture->Height(), c.height);
+        EXPECT_EQ(texture->MipCount(), Engine::Texture2D::MipCountFor(c.width, c.height));
+        EXPECT_GT(texture->GetPixel(2, 2).r, 200); // red on top: not turned or mirrored
+        EXPECT_GT(texture->GetPixel(2, c.height - 3).b, 200);
+    }
+}
+
 // Splits a one-part multipart body into its part's header lines and content.
 struct Part {
     std::vector<std::string> headers;

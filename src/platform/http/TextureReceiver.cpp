@@ -2,10 +2,11 @@
 
 #include "platform/engine/Texture2D.h"
 #include "platform/media/PictureDecoder.h"
+#include "platform/media/PictureReducer.h"
 
 namespace Platform {
 
-TextureReceiver::TextureReceiver() = default;
+TextureReceiver::TextureReceiver(int maxSide) : m_MaxSide(maxSide) {}
 TextureReceiver::~TextureReceiver() = default;
 
 void TextureReceiver::Reset() {
@@ -19,6 +20,9 @@ std::string TextureReceiver::Decode() {
     std::string error;
     if (!PictureDecoder::Decode(m_Data, m_Picture, error))
         return "picture could not be decoded: " + error;
+    // Before the mip chain: the chain is built from the reduced picture, and
+    // the full-size pixels are gone when this call returns.
+    m_Picture = PictureReducer::Reduce(std::move(m_Picture), m_MaxSide);
     m_Mips = Engine::Texture2D::BuildMipChain(m_Picture.width, m_Picture.height, m_Picture.rgba);
     return {};
 }
