@@ -132,8 +132,16 @@ void Product::DiscountCode() {
         MenuWidgets::Log("Requesting discount: no beacon scanner in this scene");
     const std::string beacon = ChooseBeacon(ScannedAddresses(), SavedData::Shops);
     MenuWidgets::Log("Requesting discount for " + std::to_string(m_Id) + " in store " + beacon);
-    RestManager::DiscountCode(
-        m_Id, beacon, Engine::Delegate<void(ProductDiscount)>(this, &Product::OnDiscount), nullptr);
+    // A refusal shows nothing; the log line says why no code came.
+    RestManager::DiscountCode(m_Id, beacon,
+                              Engine::Delegate<void(ProductDiscount)>(this, &Product::OnDiscount),
+                              Engine::Delegate<void(const RestManager::RestCallError&)>(
+                                  this, &Product::OnDiscountFailed));
+}
+
+void Product::OnDiscountFailed(const Vantor::Rest::RestUtil::RestCallError& error) {
+    MenuWidgets::Warn("No discount code for " + std::to_string(m_Id) + ": " +
+                      error.Description.value_or(error.Error));
 }
 
 void Product::OnDiscount(ProductDiscount discount) {

@@ -71,6 +71,7 @@ private:
     void OnCover(std::shared_ptr<Engine::Texture2D> texture);
     void OnCoverFailed(const Vantor::Rest::RestUtil::RestCallError& error);
     void OnDiscount(Brindle::Framework::Data::ProductDiscount discount);
+    void OnDiscountFailed(const Vantor::Rest::RestUtil::RestCallError& error);
     void Wire(const Engine::Ref<Engine::UI::Button>& button, Action action);
 };
 

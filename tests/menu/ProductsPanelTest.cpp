@@ -306,7 +306,7 @@ TEST_F(ProductsPanelTest, ADiscountCodeIsShownUnchangedAndKeptAsACoupon) {
     EXPECT_EQ(asked[0].body, "ProductId=5");
 }
 
-TEST_F(ProductsPanelTest, AFailedDiscountRequestShowsNothing) {
+TEST_F(ProductsPanelTest, AFailedDiscountRequestShowsNothingAndSaysWhyInTheLog) {
     server.Route(kDiscountPath, Json(R"({"message":"No discount today."})", 400));
     server.Route(kProductsPath, Json(List({Record(5, "Lamp", 20, Cover("/c.png", 2, 2))})));
     OpenFromMainView();
@@ -316,6 +316,7 @@ TEST_F(ProductsPanelTest, AFailedDiscountRequestShowsNothing) {
     EXPECT_FALSE(IsShown(products->m_ProductDiscountPanel));
     EXPECT_TRUE(SavedData::UserCoupons.empty());
     EXPECT_FALSE(PopUpPending());
+    EXPECT_TRUE(log->Contains("No discount code for 5")) << "the refusal is logged";
 }
 
 TEST_F(ProductsPanelTest, PlayTakesTheCoverToTheMinigameAndStoryOpensTheStoryPanel) {
