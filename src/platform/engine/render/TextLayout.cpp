@@ -160,7 +160,10 @@ std::shared_ptr<const TextLayout> TextLayout::Build(std::shared_ptr<const Font> 
     const float step = std::round(metrics.lineHeight * std::max(0.1f, style.lineSpacing));
     const bool wrap = style.wrap && box.x > 0;
 
+    // kerning[k] moves glyph k against glyph k - 1, so it counts only when
+    // both are on the same line.
     std::vector<float> advances(items.size(), 0);
+    std::vector<float> kerning(items.size(), 0);
     for (std::size_t k = 0; k < items.size(); ++k) {
         char32_t c = items[k].codepoint;
         if (c == '\n' || c == '\r')
@@ -168,8 +171,11 @@ std::shared_ptr<const TextLayout> TextLayout::Build(std::shared_ptr<const Font> 
         char32_t drawn = c == '\t' ? U' ' : c;
         advances[k] = font->Advance(drawn, size, items[k].bold);
         if (k > 0 && items[k - 1].bold == items[k].bold && items[k - 1].codepoint != '\n')
-            advances[k] += font->Kerning(items[k - 1].codepoint, c, size, items[k].bold);
+            kerning[k] = font->Kerning(items[k - 1].codepoint, c, size, items[k].bold);
     }
+    auto advanceAt = [&](std::size_t k, std::size_t lineStart) {
+        return (k > lineStart ? kerning[k] : 0.0f) + advances[k];
+    };
 
     struct LineSpan {
         std::size_t begin, end;
@@ -195,22 +201,22 @@ std::shared_ptr<const TextLayout> TextLayout::Build(std::shared_ptr<const Font> 
             if (c == '\r')
                 continue;
             if (IsSpace(c)) {
-                x += advances[j];
+                x += advanceAt(j, lineStart);
                 breakAt = j + 1;
                 continue;
             }
-            if (wrap && x + advances[j] > box.x && j > lineStart) {
+            if (wrap && x + advanceAt(j, lineStart) > box.x && j > lineStart) {
                 end = (breakAt != std::string::npos && breakAt > lineStart) ? breakAt : j;
                 break;
             }
-            x += advances[j];
+            x += advanceAt(j, lineStart);
         }
         if (j >= n)
             end = n;
         float width = 0;
         float run = 0;
         for (std::size_t k = lineStart; k < end; ++k) {
-            run += advances[k];
+            run += advanceAt(k, lineStart);
             if (!IsSpace(items[k].codepoint))
                 width = run; // trailing spaces do not count
         }
@@ -252,10 +258,16 @@ std::shared_ptr<const TextLayout> TextLayout::Build(std::shared_ptr<const Font> 
         line.width = s.width;
         line.baseline = top + std::round(metrics.ascender) + static_cast<float>(l) * step;
         line.firstGlyph = static_cast<std::uint32_t>(layout->m_Glyphs.size());
+        line.firstIndex = static_cast<std::uint32_t>(s.begin);
+        line.endIndex = static_cast<std::uint32_t>(s.end);
+        line.left = left;
+        line.top = line.baseline - std::round(metrics.ascender);
+        line.bottom = line.top + metrics.ascender + metrics.descender;
         float pen = left;
         for (std::size_t k = s.begin; k < s.end; ++k) {
             if (items[k].codepoint == '\r')
                 continue;
+            pen += k > s.begin ? kerning[k] : 0.0f;
             LaidGlyph g;
             g.codepoint = items[k].codepoint == '\t' ? U' ' : items[k].codepoint;
             g.pen = {pen, line.baseline};
@@ -264,6 +276,7 @@ std::shared_ptr<const TextLayout> TextLayout::Build(std::shared_ptr<const Font> 
             g.colour = items[k].colour;
             g.line = static_cast<std::uint32_t>(l);
             g.byteOffset = items[k].byteOffset;
+            g.index = static_cast<std::uint32_t>(k);
             layout->m_Glyphs.push_back(g);
             pen += advances[k];
         }
@@ -273,6 +286,59 @@ std::shared_ptr<const TextLayout> TextLayout::Build(std::shared_ptr<const Font> 
     layout->m_Size = {widest, height};
     layout->m_Offset = {spans.empty() ? 0 : blockLeft, top};
     return layout;
+}
+
+std::uint32_t TextLayout::LineOf(std::size_t index) const {
+    std::uint32_t line = 0;
+    for (std::uint32_t l = 1; l < m_Lines.size() && m_Lines[l].firstIndex <= index; ++l)
+        line = l;
+    return line;
+}
+
+float TextLayout::CaretX(std::uint32_t line, std::size_t index) const {
+    if (line >= m_Lines.size())
+        return 0;
+    const TextLine& l = m_Lines[line];
+    const auto first = m_Glyphs.begin() + l.firstGlyph;
+    const auto last = first + l.glyphCount;
+    // Glyphs run in text order along a line.
+    const auto at = std::lower_bound(first, last, index,
+                                     [](const LaidGlyph& g, std::size_t i) { return g.index < i; });
+    if (at != last)
+        return at->pen.x;
+    if (first == last)
+        return l.left;
+    return (last - 1)->pen.x + (last - 1)->advance;
+}
+
+std::size_t TextLayout::IndexOnLine(std::uint32_t line, float x) const {
+    if (line >= m_Lines.size())
+        return m_Codepoints.size();
+    const TextLine& l = m_Lines[line];
+    std::size_t best = l.firstIndex;
+    float bestDistance = std::abs(CaretX(line, best) - x);
+    auto consider = [&](std::size_t index, float caretX) {
+        if (float d = std::abs(caretX - x); d < bestDistance) {
+            best = index;
+            bestDistance = d;
+        }
+    };
+    for (std::uint32_t g = l.firstGlyph; g < l.firstGlyph + l.glyphCount; ++g)
+        consider(m_Glyphs[g].index, m_Glyphs[g].pen.x);
+    const bool wraps = line + 1 < m_Lines.size() && m_Lines[line + 1].firstIndex == l.endIndex;
+    if (!wraps)
+        consider(l.endIndex, CaretX(line, l.endIndex));
+    return best;
+}
+
+std::size_t TextLayout::IndexAt(glm::vec2 point) const {
+    if (m_Lines.empty())
+        return m_Codepoints.size();
+    std::uint32_t line = 0;
+    while (line + 1 < m_Lines.size() &&
+           point.y >= (m_Lines[line].bottom + m_Lines[line + 1].top) / 2)
+        ++line;
+    return IndexOnLine(line, point.x);
 }
 
 } // namespace Engine

@@ -37,6 +37,7 @@ struct LaidGlyph {
     glm::vec4 colour{1, 1, 1, 1};
     std::uint32_t line{0};
     std::uint32_t byteOffset{0}; // where the code point starts in the source text
+    std::uint32_t index{0};      // where the code point is in Codepoints()
 };
 
 struct TextLine {
@@ -44,6 +45,13 @@ struct TextLine {
     float baseline{0}; // y of the baseline from the box top
     std::uint32_t firstGlyph{0};
     std::uint32_t glyphCount{0};
+    // The line's code points in Codepoints(), [firstIndex, endIndex); a
+    // line break that ends it is not among them.
+    std::uint32_t firstIndex{0};
+    std::uint32_t endIndex{0};
+    float left{0};   // x where the line starts
+    float top{0};    // the line's ascender line from the box top
+    float bottom{0}; // and its descender line
 };
 
 // Text shaped into lines: UTF-8 decoding (invalid bytes become U+FFFD), rich
@@ -69,6 +77,21 @@ public:
     glm::vec2 Offset() const { return m_Offset; }
     // The text after decoding (rich-text tags removed, invalid bytes replaced).
     const std::u32string& Codepoints() const { return m_Codepoints; }
+
+    // Caret queries, for editors. Indices count code points of Codepoints();
+    // the caret before index i sits between code points i - 1 and i.
+    // The line that caret is on: where a line wraps, the start of the next
+    // line; before a line break, the end of its own line.
+    std::uint32_t LineOf(std::size_t index) const;
+    // x from the box's left edge of the caret before `index` on `line`, the
+    // index held inside the line.
+    float CaretX(std::uint32_t line, std::size_t index) const;
+    // The caret index on `line` nearest to x (not the wrap point, which
+    // belongs to the next line).
+    std::size_t IndexOnLine(std::uint32_t line, float x) const;
+    // The caret index nearest to a point in box coordinates: on the line
+    // the point is over (the first or last beyond them), nearest in x.
+    std::size_t IndexAt(glm::vec2 point) const;
 
     // Decodes UTF-8; each invalid or truncated sequence becomes one U+FFFD.
     static std::u32string DecodeUtf8(std::string_view utf8);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/render/TextLayout.h"
 #include "platform/engine/ui/Graphic.h"
 
 namespace Engine::UI {
@@ -7,7 +8,8 @@ namespace Engine::UI {
 class InputField;
 
 // Draws a focused input field's caret (blinking) or its selection over the
-// field's label. The field makes it, on a child of the label stretched over
+// field's label, on the caret's line (one band a line for a selection over
+// several). The field makes it, on a child of the label stretched over
 // it, when it is first focused; it is not authored and takes no rays.
 class InputCaret : public Graphic {
 public:
@@ -20,6 +22,10 @@ public:
     // `index` of what the label shows.
     static float CaretX(const Graphic& label, const ScreenRect& rect, float scale,
                         std::size_t index);
+
+private:
+    static void DrawSelection(DrawList& list, const ScreenRect& rect, const TextLayout& layout,
+                              std::size_t a, std::size_t b, glm::vec4 colour);
 };
 
 } // namespace Engine::UI

@@ -56,9 +56,27 @@ bool TextEditBuffer::Accepts(InputContentType type, const std::u32string& text, 
     return true;
 }
 
+std::u32string TextEditBuffer::Clean(std::u32string text) const {
+    if (!multiLine) {
+        std::erase_if(text, IsControl);
+        return text;
+    }
+    std::u32string kept;
+    kept.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r') {
+            kept.push_back(U'\n');
+            if (i + 1 < text.size() && text[i + 1] == U'\n')
+                ++i;
+        } else if (text[i] == U'\n' || !IsControl(text[i])) {
+            kept.push_back(text[i]);
+        }
+    }
+    return kept;
+}
+
 void TextEditBuffer::SetText(std::string_view utf8) {
-    m_Text = Utf8::Decode(utf8);
-    m_Text.erase(std::remove_if(m_Text.begin(), m_Text.end(), IsControl), m_Text.end());
+    m_Text = Clean(Utf8::Decode(utf8));
     if (characterLimit > 0 && m_Text.size() > static_cast<std::size_t>(characterLimit))
         m_Text.resize(static_cast<std::size_t>(characterLimit));
     m_Caret = m_Anchor = m_Text.size();
@@ -96,13 +114,13 @@ void TextEditBuffer::DeleteSelection() {
 }
 
 bool TextEditBuffer::Type(std::string_view utf8) {
-    const std::u32string typed = Utf8::Decode(utf8);
+    const std::u32string typed = Clean(Utf8::Decode(utf8));
     const std::u32string before = m_Text;
     for (char32_t c : typed) {
         // Checked before the selection goes, so a refused key keeps the selection.
         std::u32string probe = m_Text;
         probe.erase(SelectionStart(), SelectionEnd() - SelectionStart());
-        if (!Accepts(contentType, probe, SelectionStart(), c))
+        if (c != U'\n' && !Accepts(contentType, probe, SelectionStart(), c))
             continue;
         if (characterLimit > 0 && probe.size() >= static_cast<std::size_t>(characterLimit))
             continue;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The editing state of a one-line input: text as code points, a caret and a
+// The editing state of an input: text as code points, a caret and a
 // selection, edited by typed text and keys. Pure, so an input field's
 // behaviour is testable without a window. Positions count code points.
 
@@ -17,6 +17,9 @@ class TextEditBuffer {
 public:
     InputContentType contentType{InputContentType::Standard};
     int characterLimit{0}; // 0: no limit
+    // Keeps line feeds (typed, pasted or set; CR LF and CR become LF); other
+    // control codes are always dropped.
+    bool multiLine{false};
 
     // Replaces the text (invalid UTF-8 repaired); the caret goes to the end.
     void SetText(std::string_view utf8);
@@ -48,6 +51,8 @@ public:
 
 private:
     void DeleteSelection();
+    // Line ends as LF when they are kept; the control codes dropped.
+    std::u32string Clean(std::u32string text) const;
 
     std::u32string m_Text;
     std::size_t m_Caret{0};

@@ -204,6 +204,53 @@ TEST(TextLayoutTest, RichTextBoldAndColourRuns) {
               TextLayout::Build(font, "WWWW", style)->Size().x);
 }
 
+// A kerning pair moves the right-hand glyph of the pair, not the one after
+// it: "Tea" with the e tucked under the T must not push its a into the e.
+TEST(TextLayoutTest, KerningMovesTheRightHandGlyphOfEachPair) {
+    auto font = LoadedFont();
+    ASSERT_NE(font, nullptr);
+    struct Case {
+        const char* text;
+        float size;
+        bool bold;
+        float width; // wrap width, 0 for one line
+    };
+    const Case cases[] = {
+        {"Tea", 52, true, 0},
+        {"Ourania Mountain Tea", 52, true, 480}, // wraps after "Ourania"
+        {"AVAWAY To", 40, false, 0},
+    };
+    for (const Case& c : cases) {
+        TextStyle style{.size = c.size, .bold = c.bold};
+        auto layout = TextLayout::Build(font, c.text, style, {c.width, 0});
+        int kernedPairs = 0;
+        for (const TextLine& line : layout->Lines()) {
+            ASSERT_GT(line.glyphCount, 0u) << c.text;
+            const LaidGlyph* glyphs = &layout->Glyphs()[line.firstGlyph];
+            EXPECT_EQ(glyphs[0].pen.x, 0) << c.text;
+            for (std::uint32_t k = 1; k < line.glyphCount; ++k) {
+                const LaidGlyph& left = glyphs[k - 1];
+                const LaidGlyph& right = glyphs[k];
+                const float kerning =
+                    font->Kerning(left.codepoint, right.codepoint, c.size, c.bold);
+                kernedPairs += kerning != 0;
+                EXPECT_EQ(right.pen.x,
+                          left.pen.x + font->Advance(left.codepoint, c.size, c.bold) + kerning)
+                    << c.text << ": " << static_cast<char>(right.codepoint) << " after "
+                    << static_cast<char>(left.codepoint);
+            }
+            std::uint32_t inked = line.glyphCount; // trailing spaces do not count
+            while (inked > 1 && glyphs[inked - 1].codepoint == U' ')
+                --inked;
+            EXPECT_EQ(line.width, glyphs[inked - 1].pen.x + glyphs[inked - 1].advance) << c.text;
+        }
+        EXPECT_GT(kernedPairs, 0) << c.text << " has no kerned pair to check";
+        if (c.width > 0) {
+            EXPECT_EQ(layout->Lines().size(), 2u) << c.text;
+        }
+    }
+}
+
 TEST(TextLayoutTest, EmptyTextAndNoFontAreHarmless) {
     auto font = LoadedFont();
     ASSERT_NE(font, nullptr);
@@ -214,6 +261,54 @@ TEST(TextLayoutTest, EmptyTextAndNoFontAreHarmless) {
     auto noFont = TextLayout::Build(nullptr, "abc", TextStyle{});
     EXPECT_TRUE(noFont->Glyphs().empty());
     EXPECT_EQ(noFont->Codepoints(), U"abc");
+}
+
+// "ab cd" wrapped after "ab ", then a hard break, an empty line and "ef":
+// lines [0,3) [3,5) [6,6) [7,9). The caret at a wrap belongs to the next
+// line, before a line break to its own.
+TEST(TextLayoutTest, CaretQueriesFollowWrapsAndLineBreaks) {
+    auto font = LoadedFont();
+    ASSERT_NE(font, nullptr);
+    TextStyle style{.size = 20};
+    const float width = TextLayout::Build(font, "ab c", style)->Size().x;
+    auto layout = TextLayout::Build(font, "ab cd\n\nef", style, {width, 0});
+    ASSERT_EQ(layout->Lines().size(), 4u);
+    const std::pair<std::uint32_t, std::uint32_t> spans[] = {{0, 3}, {3, 5}, {6, 6}, {7, 9}};
+    for (std::uint32_t l = 0; l < 4; ++l) {
+        EXPECT_EQ(layout->Lines()[l].firstIndex, spans[l].first) << l;
+        EXPECT_EQ(layout->Lines()[l].endIndex, spans[l].second) << l;
+        EXPECT_GT(layout->Lines()[l].bottom, layout->Lines()[l].top) << l;
+    }
+
+    const std::uint32_t lineOf[] = {0, 0, 0, 1, 1, 1, 2, 3, 3, 3};
+    for (std::size_t i = 0; i < std::size(lineOf); ++i)
+        EXPECT_EQ(layout->LineOf(i), lineOf[i]) << "index " << i;
+
+    EXPECT_EQ(layout->CaretX(0, 0), 0);
+    EXPECT_GT(layout->CaretX(0, 2), layout->CaretX(0, 1));
+    EXPECT_EQ(layout->CaretX(1, 3), 0);
+    EXPECT_EQ(layout->CaretX(1, 99), layout->Lines()[1].width); // held inside the line
+    EXPECT_EQ(layout->CaretX(2, 6), 0);
+
+    struct Hit {
+        float x;
+        std::uint32_t line; // the point is over its middle
+        std::size_t index;
+    };
+    const float mid = layout->CaretX(0, 1) + 1; // just right of the caret before 'b'
+    const Hit hits[] = {
+        {mid, 0, 1},  {1000, 0, 2}, // not the wrap point 3, which is the next line's start
+        {1000, 1, 5}, {1000, 2, 6}, {-50, 3, 7}, {1000, 3, 9},
+    };
+    for (const Hit& h : hits) {
+        const TextLine& line = layout->Lines()[h.line];
+        EXPECT_EQ(layout->IndexAt({h.x, (line.top + line.bottom) / 2}), h.index)
+            << "line " << h.line << " x " << h.x;
+        EXPECT_EQ(layout->IndexOnLine(h.line, h.x), h.index);
+    }
+    // Above the text: the first line; below it: the last.
+    EXPECT_EQ(layout->IndexAt({0, -100}), 0u);
+    EXPECT_EQ(layout->IndexAt({1000, 1000}), 9u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/engine/ui/CanvasGroup.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/Utf8.h"
 #include "support/UiRig.h"
 
 using namespace Engine;
@@ -469,6 +470,268 @@ TEST(InputField, DrawsSelectionThenABlinkingCaretWhileFocused) {
     s.Focus();
     s.rig.Settle();
     EXPECT_EQ(s.label.GetGameObject().ChildCount(), 1u);
+}
+
+// ---------------------------------------------------------------- lines and scrolling
+
+using LineType = InputField::LineType;
+
+// The label's layout as it is drawn.
+std::shared_ptr<const TextLayout> LabelLayout(Scene& s) {
+    const ScreenRect& box = UiRig::Rect(s.label.GetGameObject()).screenRect;
+    return s.label.Layout({box.width, box.height}, 1.0f);
+}
+
+// Words of "lorem" to be wider than the field many times over.
+std::string Words(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? " w" : "w") + std::to_string(i);
+    return text;
+}
+
+// What any scrolled view must hold: the label shows an unbroken part of
+// the shown text, the caret is inside it, and a one-line label fits its box.
+void ExpectCaretInView(Scene& s, const std::u32string& shown, const std::string& where) {
+    const std::u32string part = Utf8::Decode(s.label.text);
+    const auto start = static_cast<std::size_t>(s.field.LabelStart());
+    ASSERT_LE(start + part.size(), shown.size()) << where;
+    EXPECT_EQ(shown.substr(start, part.size()), part) << where;
+    const auto caret = static_cast<std::size_t>(s.field.CaretPosition());
+    EXPECT_GE(caret, start) << where;
+    EXPECT_LE(caret, start + part.size()) << where;
+    EXPECT_EQ(static_cast<std::size_t>(s.field.LabelCaret()), caret - start) << where;
+    if (!s.field.IsMultiLine()) {
+        auto layout = LabelLayout(s);
+        ASSERT_TRUE(layout) << "no font";
+        EXPECT_LE(layout->Size().x, UiRig::Rect(s.label.GetGameObject()).screenRect.width) << where;
+    }
+}
+
+struct ScrollCase {
+    const char* name;
+    InputContentType type;
+    LineType lineType;
+};
+
+class InputFieldScrolls : public testing::TestWithParam<ScrollCase> {};
+
+// Typing a text far longer than the box, then walking the caret back to the
+// start and to the end again: the caret never leaves the label.
+TEST_P(InputFieldScrolls, KeepsTheCaretInView) {
+    const ScrollCase& c = GetParam();
+    Scene s;
+    s.field.contentType = c.type;
+    s.field.lineType = c.lineType;
+    s.rig.Settle();
+    s.Focus();
+    const std::string text = c.type == InputContentType::Pin ? std::string(60, '7') : Words(40);
+    for (std::size_t i = 0; i < text.size(); i += 9)
+        s.rig.TypeText(text.substr(i, 9));
+    s.rig.Settle(1);
+    ASSERT_EQ(s.field.GetText(), text); // the text itself is whole
+    const std::u32string shown =
+        s.field.IsMultiLine() ? Utf8::Decode(text) : Utf8::Decode(s.field.DisplayText());
+    EXPECT_GT(s.field.LabelStart(), 0) << "scrolled to the end";
+    EXPECT_LT(Utf8::Decode(s.label.text).size(), shown.size());
+    ExpectCaretInView(s, shown, "after typing");
+    const Key back = s.field.IsMultiLine() ? Key::Up : Key::Left;
+    for (int i = 0; s.field.CaretPosition() > 0 && i < 400; ++i) {
+        s.rig.PressKey(back);
+        ExpectCaretInView(s, shown, "back " + std::to_string(i));
+    }
+    EXPECT_EQ(s.field.CaretPosition(), 0);
+    EXPECT_EQ(s.field.LabelStart(), 0);
+    const Key forward = s.field.IsMultiLine() ? Key::Down : Key::Right;
+    for (int i = 0; s.field.CaretPosition() < static_cast<int>(shown.size()) && i < 400; ++i) {
+        s.rig.PressKey(forward);
+        ExpectCaretInView(s, shown, "forward " + std::to_string(i));
+    }
+    EXPECT_EQ(s.field.CaretPosition(), static_cast<int>(shown.size()));
+    // Out of focus it shows from the start.
+    s.TapAway();
+    s.rig.Settle(1);
+    EXPECT_EQ(s.field.LabelStart(), 0);
+    EXPECT_EQ(shown.substr(0, Utf8::Decode(s.label.text).size()), Utf8::Decode(s.label.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputFieldScrolls,
+                         testing::Values(ScrollCase{"one_line", Std, LineType::SingleLine},
+                                         ScrollCase{"masked_password", InputContentType::Password,
+                                                    LineType::SingleLine},
+                                         // Masked fields stay one line whatever their line type.
+                                         ScrollCase{"masked_pin_multi", InputContentType::Pin,
+                                                    LineType::MultiLineNewline},
+                                         ScrollCase{"multi_line", Std, LineType::MultiLineSubmit}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(InputField, MaskedFieldScrollsStarsOnly) {
+    Scene s;
+    s.field.SetContentType(InputContentType::Password);
+    s.Focus();
+    s.rig.TypeText(Words(30));
+    s.rig.Settle(1);
+    EXPECT_GT(s.field.LabelStart(), 0);
+    EXPECT_EQ(s.label.text.find_first_not_of('*'), std::string::npos);
+    EXPECT_EQ(s.field.GetText(), Words(30));
+    EXPECT_FALSE(s.field.IsMultiLine());
+}
+
+TEST(InputField, MultiLineWrapsAndShowsTheCaretsLines) {
+    Scene s;
+    s.field.lineType = LineType::MultiLineSubmit;
+    s.field.caretBlinkRate = 0;
+    s.field.SetText(Words(30));
+    s.rig.Settle();
+    EXPECT_EQ(s.label.horizontalOverflow, Text::HorizontalOverflow::Wrap);
+    auto layout = LabelLayout(s);
+    ASSERT_TRUE(layout) << "no font";
+    // A 100-unit box holds two lines of the 40-unit text.
+    ASSERT_EQ(layout->Lines().size(), 2u);
+    EXPECT_EQ(s.field.LabelStart(), 0);
+    EXPECT_TRUE(Words(30).starts_with(s.label.text));
+
+    s.Focus();
+    s.rig.PressKey(Key::End);
+    s.rig.Settle(1);
+    layout = LabelLayout(s);
+    ASSERT_EQ(layout->Lines().size(), 2u);
+    EXPECT_TRUE(Words(30).ends_with(s.label.text)) << "the last two lines";
+    // The caret is drawn on the label's second line, at its end.
+    DrawList list;
+    s.canvas.GetComponent<Canvas>()->Draw(list);
+    const ScreenRect& box = UiRig::Rect(s.label.GetGameObject()).screenRect;
+    int carets = 0;
+    for (const auto& cmd : list.Commands())
+        if (cmd.type == DrawList::Type::Quad && cmd.colour == s.field.caretColor) {
+            ++carets;
+            EXPECT_EQ(cmd.rect.y, box.y + layout->Lines()[1].top);
+            EXPECT_NEAR(cmd.rect.x + cmd.rect.width / 2, box.x + layout->Lines()[1].width, 1);
+        }
+    EXPECT_EQ(carets, 1);
+    // The line type back to one line stops the wrapping.
+    s.field.lineType = LineType::SingleLine;
+    s.rig.Settle(1);
+    EXPECT_EQ(s.label.horizontalOverflow, Text::HorizontalOverflow::Overflow);
+    EXPECT_EQ(LabelLayout(s)->Lines().size(), 1u);
+}
+
+TEST(InputField, SelectionOverLinesDrawsABandOnEach) {
+    Scene s;
+    s.field.lineType = LineType::MultiLineNewline;
+    s.field.SetText("one\ntwo");
+    s.Focus(); // selects all
+    s.rig.Settle(1);
+    EXPECT_EQ(QuadsOf(*s.canvas.GetComponent<Canvas>(), s.field.selectionColor), 2);
+    s.rig.PressKey(Key::End);
+    s.rig.Input().PressKey(Key::Shift);
+    s.rig.PressKey(Key::Left); // "o" of the second line only
+    s.rig.Input().ReleaseKey(Key::Shift);
+    s.rig.Settle(1);
+    EXPECT_EQ(QuadsOf(*s.canvas.GetComponent<Canvas>(), s.field.selectionColor), 1);
+}
+
+struct ReturnCase {
+    const char* name;
+    LineType lineType;
+    bool staysFocused;
+    std::string text;  // after "ab", Return, "c"
+    std::string paste; // the field's text after pasting "x\r\ny\rz" over it
+};
+
+class InputFieldReturn : public testing::TestWithParam<ReturnCase> {};
+
+TEST_P(InputFieldReturn, EndsTheEditOrStartsALine) {
+    const ReturnCase& c = GetParam();
+    Scene s;
+    s.field.lineType = c.lineType;
+    s.Focus();
+    s.rig.TypeText("ab");
+    s.rig.PressKey(Key::Return);
+    EXPECT_EQ(s.field.IsFocused(), c.staysFocused);
+    EXPECT_EQ(s.ends.size(), c.staysFocused ? 0u : 1u);
+    if (!c.staysFocused)
+        s.Focus(), s.rig.PressKey(Key::End);
+    s.rig.TypeText("c");
+    EXPECT_EQ(s.field.GetText(), c.text);
+    s.field.TypeReplacing("x\r\ny\rz");
+    EXPECT_EQ(s.field.GetText(), c.paste);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputFieldReturn,
+    testing::Values(ReturnCase{"single_line", LineType::SingleLine, false, "abc", "xyz"},
+                    ReturnCase{"multi_line_submit", LineType::MultiLineSubmit, false, "abc", "xyz"},
+                    ReturnCase{"multi_line_newline", LineType::MultiLineNewline, true, "ab\nc",
+                               "x\ny\nz"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(InputField, UpAndDownMoveBetweenLinesAtTheSameX) {
+    Scene s;
+    s.field.lineType = LineType::MultiLineNewline;
+    s.field.SetText("abcd\nab\nabcd");
+    s.Focus();
+    s.rig.PressKey(Key::Home);
+    s.rig.PressKey(Key::Right);
+    s.rig.PressKey(Key::Right); // ab|cd
+    s.rig.PressKey(Key::Down);
+    EXPECT_EQ(s.field.CaretPosition(), 7); // ab| on the short line
+    s.rig.PressKey(Key::Left);
+    s.rig.PressKey(Key::Down);
+    EXPECT_EQ(s.field.CaretPosition(), 9); // a|bcd on the third line
+    s.rig.PressKey(Key::Down);
+    EXPECT_EQ(s.field.CaretPosition(), 12); // past the last line: the end
+    s.rig.Input().PressKey(Key::Shift);
+    s.rig.PressKey(Key::Up);
+    s.rig.Input().ReleaseKey(Key::Shift);
+    EXPECT_EQ(s.field.SelectionAnchor(), 12);
+    EXPECT_EQ(s.field.CaretPosition(), 7); // the short line holds the caret at its end
+    s.rig.PressKey(Key::Up);
+    EXPECT_EQ(s.field.CaretPosition(), 2);
+    s.rig.PressKey(Key::Up);
+    EXPECT_EQ(s.field.CaretPosition(), 0); // above the first line: the start
+}
+
+TEST(InputField, PressPutsTheCaretOnThePressedLine) {
+    Scene s;
+    s.field.lineType = LineType::MultiLineSubmit;
+    s.field.SetText(Words(30));
+    s.rig.Settle();
+    s.Focus();
+    s.rig.PressKey(Key::End); // scrolled to the last two lines
+    s.rig.Settle(1);
+    const int start = s.field.LabelStart();
+    ASSERT_GT(start, 0);
+    auto layout = LabelLayout(s);
+    ASSERT_EQ(layout->Lines().size(), 2u);
+    const ScreenRect& box = UiRig::Rect(s.label.GetGameObject()).screenRect;
+    struct Press {
+        std::uint32_t line;
+        std::uint32_t glyph; // the press lands just right of its left edge
+    };
+    for (const Press p : {Press{0, 2}, Press{1, 0}, Press{1, 3}}) {
+        const TextLine& line = layout->Lines()[p.line];
+        const LaidGlyph& g = layout->Glyphs()[line.firstGlyph + p.glyph];
+        s.rig.Tap({box.x + g.pen.x + 1, box.y + (line.top + line.bottom) / 2});
+        EXPECT_EQ(s.field.CaretPosition(), start + static_cast<int>(g.index))
+            << "line " << p.line << " glyph " << p.glyph;
+        EXPECT_EQ(s.field.LabelStart(), start) << "a press in view scrolls nothing";
+    }
+}
+
+TEST(InputField, PressOnAScrolledLineCountsFromItsStart) {
+    Scene s;
+    s.field.SetText(Words(30));
+    s.rig.Settle();
+    s.Focus();
+    s.rig.PressKey(Key::End);
+    s.rig.Settle(1);
+    const int start = s.field.LabelStart();
+    ASSERT_GT(start, 0);
+    const ScreenRect& box = UiRig::Rect(s.label.GetGameObject()).screenRect;
+    const float x = InputCaret::CaretX(s.label, box, 1.0f, 4);
+    s.rig.Tap({box.x + x + 1, box.y + box.height / 2});
+    EXPECT_EQ(s.field.CaretPosition(), start + 4);
 }
 
 } // namespace
