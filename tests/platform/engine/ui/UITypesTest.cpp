@@ -153,7 +153,10 @@ TEST(UITypes, WidgetsLoadFromASceneWithTheirFields) {
     EXPECT_EQ(password->GetText(), "opense");
     Text* shown = password->textComponent.Get();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text, "******");
+    EXPECT_EQ(password->DisplayText(), "******");
+    // The label's box is narrower than the stars: it shows those in view.
+    EXPECT_FALSE(shown->text.empty());
+    EXPECT_TRUE(password->DisplayText().starts_with(shown->text));
     Graphic* hint = password->placeholder.Get();
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->Enabled());
