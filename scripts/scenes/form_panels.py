@@ -14,10 +14,27 @@ from scene_kit import (
 # Story -------------------------------------------------------------------------
 
 
+# The caption shows four lines of body text; a line of the 42-unit text is
+# 49 units high, 52 leaves it room at any canvas scale.
+CAPTION_LINES = 4
+CAPTION_LINE = 52
+CAPTION_PAD = 28  # above and below the text
+
+
 def caption_box():
-    """The story's caption: one line (the toolkit's input is single-line), up
-    to 500 characters, with a translated placeholder."""
+    """The story's caption: up to 500 characters, wrapped, Return starting a
+    new line; four lines show and the text scrolls by lines to keep the caret
+    in view. A translated placeholder."""
     box = input_box("Input", "StoryPanel.m_StoryText", limit=500, placeholder="STORY_PLACEHOLDER")
+    height = CAPTION_LINES * CAPTION_LINE + 2 * CAPTION_PAD
+    for child in box.children:  # the placeholder and the text
+        child.components[0] = inset(40, CAPTION_PAD, 40, CAPTION_PAD)
+        child.components[1][1].update({"alignment": "UpperLeft", "horizontalOverflow": "Wrap"})
+    for kind, fields in box.components:
+        if kind == "InputField":
+            fields["lineType"] = "MultiLineNewline"
+        elif kind == "LayoutElement":
+            fields.update({"minHeight": height, "preferredHeight": height})
     placeholder = box.children[0]
     placeholder.components.append(translated())
     return box
