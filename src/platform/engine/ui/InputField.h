@@ -15,15 +15,16 @@ namespace Engine::UI {
 
 // A text input, one line or several. A press on it (through the event
 // system) focuses it; while focused it takes typed text and editing keys
-// (Backspace, Delete, arrows with Shift for a selection, Home, End; Return
-// ends the edit, or starts a new line in a MultiLineNewline field; Escape
-// restores the text it had when focused). A one-line field scrolls its text
-// sideways and a multi-line one wraps it and scrolls by lines, so the caret
-// stays in view; the label then shows only the part in view. The content type filters what may
-// be typed and masks passwords; characterLimit caps the length (0: none).
-// onValueChanged runs exactly when the text changes, by typing or by
-// SetText; onEndEdit when focus leaves. The label shows the text (masked for
-// passwords), the placeholder only while the text is empty.
+// (Backspace, Delete, arrows with Shift for a selection, Home and End for the
+// text's start and end; Return ends the edit, or starts a new line in a
+// MultiLineNewline field; Escape restores the text it had when focused). The
+// content type filters what may be typed and masks passwords; characterLimit
+// caps the length (0: none). onValueChanged runs exactly when the text
+// changes, by typing or by SetText; onEndEdit when focus leaves. The label
+// shows the text (masked for passwords), the placeholder only while the text
+// is empty. A text longer than the label's box scrolls to keep the caret in
+// view, sideways on one line, by lines when wrapped: the label then holds
+// only the part in view (from the start while the field is not focused).
 class InputField : public Selectable, public PointerClickHandler, public FocusHandler {
 public:
     // Multi-line fields wrap; Up and Down move the caret between lines. A
