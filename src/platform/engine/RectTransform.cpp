@@ -15,7 +15,7 @@ void RectTransform::VisitFields(FieldVisitor& v) {
 
 RectTransform* RectTransform::ParentRect() const {
     auto* parent = GetGameObject().Parent();
-    return parent ? dynamic_cast<RectTransform*>(&parent->GetTransform()) : nullptr;
+    return parent ? parent->GetTransform().AsRect() : nullptr;
 }
 
 Rect RectTransform::LocalRect(glm::vec2 parentSize) const {

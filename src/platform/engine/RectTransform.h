@@ -41,6 +41,8 @@ public:
     float canvasScale{1.0f};
 
     void VisitFields(FieldVisitor& v) override;
+    RectTransform* AsRect() override { return this; }
+    const RectTransform* AsRect() const override { return this; }
 
     // The parent RectTransform, if the parent has one.
     RectTransform* ParentRect() const;

@@ -10,6 +10,8 @@ namespace Engine {
 
 // Placement of a game object relative to its parent. The hierarchy itself
 // lives on GameObject; these are conveniences over it.
+class RectTransform;
+
 class Transform : public Component {
 public:
     glm::vec3 localPosition{0.0f};
@@ -17,6 +19,11 @@ public:
     glm::vec3 localScale{1.0f};
 
     void VisitFields(FieldVisitor& v) override;
+
+    // This transform as a RectTransform, or null: a cast without a type
+    // search, for walks over whole UI trees.
+    virtual RectTransform* AsRect() { return nullptr; }
+    virtual const RectTransform* AsRect() const { return nullptr; }
 
     Transform* Parent() const;
     std::size_t ChildCount() const;

@@ -37,8 +37,20 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::LateUpdate() {
-    if (m_Settled && m_Stamp.Matches(*this))
-        return;
+    if (m_Settled) {
+        switch (m_Stamp.Compare(*this)) {
+        case LayoutStamp::Difference::None:
+            return;
+        case LayoutStamp::Difference::Moved:
+            // A scrolled list: its cards shift, nothing is laid out.
+            for (GameObject* moved : m_Stamp.Moved())
+                UILayout::Follow(*moved);
+            m_Stamp.AcceptMoves();
+            return;
+        case LayoutStamp::Difference::Reshaped:
+            break;
+        }
+    }
     RebuildLayout();
 }
 
@@ -53,7 +65,7 @@ float Canvas::ScaleFactor() const {
 void Canvas::RebuildLayout() {
     m_Stamp.Take(*this);
     m_LaidOutNodes += UILayout::Rebuild(*this);
-    m_Settled = m_Stamp.Matches(*this);
+    m_Settled = m_Stamp.Compare(*this) == LayoutStamp::Difference::None;
 }
 
 void Canvas::Draw(DrawList& list) {

@@ -19,6 +19,8 @@ namespace Engine::UI {
 // reads has changed since the last pass (see LayoutStamp), and again in the
 // next frame while a pass still moves its own inputs (a fitter growing with
 // what a group placed), so the rectangles settle as if laid out every frame.
+// When only anchored positions changed (a scrolled list's content), the
+// canvas shifts what lies below the moved objects instead of laying out.
 class Canvas : public Component {
 public:
     static constexpr int LayerBase = 1000;

@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/LayoutMath.h"
+#include "platform/engine/ui/UILayout.h"
 
 namespace Engine::UI {
 
@@ -34,17 +35,6 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
         velocity = 0;
     }
     return result;
-}
-
-// Moves the last laid-out rectangles of a subtree, so that hits and drawing
-// follow a scroll before the next layout.
-void ShiftSubtree(GameObject& object, glm::vec2 pixels) {
-    if (auto* rt = dynamic_cast<RectTransform*>(&object.GetTransform())) {
-        rt->screenRect.x += pixels.x;
-        rt->screenRect.y += pixels.y;
-    }
-    for (const auto& child : object.Children())
-        ShiftSubtree(*child, pixels);
 }
 
 } // namespace
@@ -128,10 +118,10 @@ void ScrollRect::SetContentPosition(glm::vec2 anchored) {
         anchored.y = rt->anchoredPosition.y;
     if (anchored == rt->anchoredPosition)
         return;
-    glm::vec2 moved = anchored - rt->anchoredPosition;
-    float scale = Scale();
     rt->anchoredPosition = anchored;
-    ShiftSubtree(rt->GetGameObject(), {moved.x * scale, -moved.y * scale});
+    // Hits and drawing follow the scroll at once; the canvas then finds only
+    // this move and lays nothing out.
+    UILayout::Follow(rt->GetGameObject());
     onValueChanged.Invoke(NormalizedPosition());
 }
 

@@ -32,13 +32,16 @@ void Selectable::OnDisable() {
 bool Selectable::GroupsAllowInteraction() const {
     for (const GameObject* o = &GetGameObject(); o; o = o->Parent()) {
         bool stop = false;
-        for (const CanvasGroup* group : o->GetComponents<CanvasGroup>()) {
-            if (!group->Enabled())
-                continue;
-            if (!group->interactable)
-                return false;
-            stop = stop || group->ignoreParentGroups;
-        }
+        bool allows = true;
+        // Visited, not listed: every selectable asks each frame.
+        o->VisitComponents<CanvasGroup>([&](const CanvasGroup& group) {
+            if (!group.Enabled())
+                return;
+            allows = allows && group.interactable;
+            stop = stop || group.ignoreParentGroups;
+        });
+        if (!allows)
+            return false;
         if (stop)
             break;
     }

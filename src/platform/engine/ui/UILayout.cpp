@@ -219,11 +219,33 @@ private:
     std::size_t m_Placed{0};
 };
 
-void DrawTree(GameObject& object, const Canvas& root, DrawList& list, float alpha) {
+// Wholly outside the clip, with the margin drawing may reach past a rectangle.
+bool Outside(const ScreenRect& rect, const ScreenRect& clip, float margin) {
+    return rect.Right() + margin < clip.x || rect.x - margin > clip.Right() ||
+           rect.Bottom() + margin < clip.y || rect.y - margin > clip.Bottom();
+}
+
+// The rectangles below object that its canvas places, shifted by pixels.
+void ShiftChildren(GameObject& object, glm::vec2 pixels) {
+    for (const auto& child : object.Children()) {
+        RectTransform* rt = child->GetTransform().AsRect();
+        if (!rt || Enabled(child->GetComponent<Canvas>()))
+            continue;
+        rt->screenRect.x += pixels.x;
+        rt->screenRect.y += pixels.y;
+        ShiftChildren(*child, pixels);
+    }
+}
+
+// clip: the rectangle of the masks above, null when none.
+void DrawTree(GameObject& object, const Canvas& root, DrawList& list, float alpha,
+              const ScreenRect* clip) {
     if (!object.ActiveSelf())
         return;
-    auto* rt = object.GetComponent<RectTransform>();
+    auto* rt = object.GetTransform().AsRect();
     if (!rt)
+        return;
+    if (clip && Outside(rt->screenRect, *clip, UILayout::CullMargin * rt->canvasScale))
         return;
     if (auto* group = object.GetComponent<CanvasGroup>(); Enabled(group))
         alpha = (group->ignoreParentGroups ? 1.0f : alpha) * group->alpha;
@@ -233,13 +255,17 @@ void DrawTree(GameObject& object, const Canvas& root, DrawList& list, float alph
         if (graphic.Enabled())
             graphic.Draw(list, rt->screenRect, rt->canvasScale, alpha);
     });
-    bool clip = Enabled(object.GetComponent<RectMask2D>());
-    if (clip)
+    const bool masks = Enabled(object.GetComponent<RectMask2D>());
+    ScreenRect inner;
+    if (masks) {
         list.PushClip(rt->screenRect);
+        inner = clip ? clip->Intersect(rt->screenRect) : rt->screenRect;
+        clip = &inner;
+    }
     for (const auto& child : object.Children())
         if (!IsNestedCanvas(*child, root))
-            DrawTree(*child, root, list, alpha);
-    if (clip)
+            DrawTree(*child, root, list, alpha, clip);
+    if (masks)
         list.PopClip();
 }
 
@@ -275,7 +301,22 @@ void UILayout::DrawCanvas(Canvas& canvas, DrawList& list) {
             if (group->ignoreParentGroups)
                 break;
         }
-    DrawTree(canvas.GetGameObject(), canvas, list, alpha);
+    DrawTree(canvas.GetGameObject(), canvas, list, alpha, nullptr);
+}
+
+void UILayout::Follow(GameObject& moved) {
+    RectTransform* rt = moved.GetTransform().AsRect();
+    RectTransform* parent = rt ? rt->ParentRect() : nullptr;
+    if (!parent)
+        return;
+    const ScreenRect placed = LayoutMath::Place(parent->screenRect, ValuesOf(*rt), rt->canvasScale);
+    const glm::vec2 shift{placed.x - rt->screenRect.x, placed.y - rt->screenRect.y};
+    if (shift == glm::vec2(0, 0))
+        return;
+    // Set, not shifted, so that following the same move again finds nothing to do.
+    rt->screenRect.x = placed.x;
+    rt->screenRect.y = placed.y;
+    ShiftChildren(moved, shift);
 }
 
 AxisSizes UILayout::WidthHints(const GameObject& object) {

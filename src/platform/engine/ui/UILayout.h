@@ -21,6 +21,9 @@ class Canvas;
 // rectangles top-down (content size and aspect fitters, then groups placing
 // their children). Drawing walks the tree in order, multiplying canvas-group
 // alpha and clipping to RectMask2D rectangles; a nested canvas draws itself.
+// Below a mask, an object whose rectangle lies wholly outside the clip (by
+// more than CullMargin) is skipped with everything under it, so a long list
+// draws only the cards in its viewport.
 class UILayout {
 public:
     // The screen in pixels: the renderer's drawable, else the ScreenSize service.
@@ -28,6 +31,16 @@ public:
     // Returns how many objects it placed.
     static std::size_t Rebuild(Canvas& canvas);
     static void DrawCanvas(Canvas& canvas, DrawList& list);
+
+    // Canvas units a graphic may draw past its rectangle (a card's shadow):
+    // culling keeps objects that close to the clip.
+    static constexpr float CullMargin = 64;
+
+    // An object whose anchored position alone changed since the last pass:
+    // puts its rectangle where a pass would and shifts the rectangles of
+    // everything below it that its canvas places by as much (sizes do not
+    // depend on positions). Nested canvases place themselves and stay.
+    static void Follow(GameObject& moved);
 
     // Layout hints of an object in canvas units (LayoutElement overrides first).
     static AxisSizes WidthHints(const GameObject& object);

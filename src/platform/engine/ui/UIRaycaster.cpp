@@ -32,6 +32,11 @@ bool GroupsAboveBlock(const Canvas& canvas) {
     return true;
 }
 
+bool Outside(const ScreenRect& rect, const ScreenRect& clip) {
+    return rect.Right() < clip.x || rect.x > clip.Right() || rect.Bottom() < clip.y ||
+           rect.y > clip.Bottom();
+}
+
 class Walk {
 public:
     Walk(Canvas& canvas, glm::vec2 point, std::vector<UIRaycaster::Hit>& hits)
@@ -40,8 +45,12 @@ public:
     void Visit(GameObject& object, ScreenRect clip, bool blocks, bool isRoot) {
         if (!object.ActiveSelf() || object.IsDestroyRequested())
             return;
-        auto* rt = dynamic_cast<RectTransform*>(&object.GetTransform());
+        auto* rt = object.GetTransform().AsRect();
         if (!rt)
+            return;
+        // Wholly outside the masks above (a card scrolled out of its list's
+        // viewport): nothing of it can be hit, and its subtree is not walked.
+        if (Outside(rt->screenRect, clip))
             return;
         // One pass over the components: groups, a nested canvas, a mask.
         bool masks = false;
