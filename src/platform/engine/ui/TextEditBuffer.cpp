@@ -27,7 +27,7 @@ bool IsControl(char32_t c) {
 bool TextEditBuffer::Accepts(InputContentType type, const std::u32string& text, std::size_t pos,
                              char32_t c) {
     if (IsControl(c))
-        return false; // one line: no line breaks, tabs or control codes
+        return false; // no tabs or control codes (a multi-line buffer keeps its line feeds itself)
     switch (type) {
     case InputContentType::IntegerNumber:
         return IsAsciiDigit(c) ||
