@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,20 @@ TEST(PictureReducer, KeepsTheQuadrantsWhereTheyWere) {
     EXPECT_EQ(PixelOf(reduced, 599, 0), (std::vector<int>{255, 255, 0, 255}));
     EXPECT_EQ(PixelOf(reduced, 0, 199), (std::vector<int>{0, 0, 255, 255}));
     EXPECT_EQ(PixelOf(reduced, 599, 199), (std::vector<int>{0, 255, 255, 255}));
+}
+
+// One block of 4,105 x 4,105 white pixels sums past 32 bits; a narrow sum
+// would wrap and give a dark pixel.
+TEST(PictureReducer, AveragesABlockTooLargeForA32BitSum) {
+    constexpr int side = 4105; // 255 x 4,105^2 > 2^32
+    DecodedPicture picture{side, side, {}};
+    picture.rgba.resize(static_cast<std::size_t>(side) * side * 4, 255);
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+        picture.rgba[i] = 200;
+    const DecodedPicture reduced = PictureReducer::Reduce(std::move(picture), 1);
+    ASSERT_EQ(reduced.width, 1);
+    ASSERT_EQ(reduced.height, 1);
+    EXPECT_EQ(PixelOf(reduced, 0, 0), (std::vector<int>{255, 255, 255, 200}));
 }
 
 TEST(PictureReducer, LeavesAPictureThatFitsAsItIs) {
