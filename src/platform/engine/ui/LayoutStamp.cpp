@@ -162,6 +162,10 @@ void LayoutStamp::Record(const GameObject& object, const Canvas& canvas, bool pa
     node.shape = ShapeOf(object, entries, node.componentCount);
     node.position = PositionOf(entries, node.componentCount);
     m_Nodes.push_back(node);
+    // An inactive subtree takes no part in layout; its own flag is in its
+    // shape, so activating it reads as a change.
+    if (!object.ActiveSelf())
+        return;
     for (const auto& child : object.Children())
         Record(*child, canvas, DrivenBy(object, *child), nested);
 }
@@ -195,11 +199,15 @@ bool LayoutStamp::Same(GameObject& object, std::size_t& next) {
         return false;
     const std::size_t index = next++;
     Node& node = m_Nodes[index];
-    if (node.object != &object || node.children != object.ChildCount() ||
-        !SameComponents(object, node))
+    if (node.object != &object || !SameComponents(object, node))
         return false;
     const ComponentEntry* entries = m_Components.data() + node.firstComponent;
     if (node.shape != ShapeOf(object, entries, node.componentCount))
+        return false;
+    // Same shape, so as inactive as when recorded: what lies below is not
+    // recorded (see Record).
+    const bool inactive = !object.ActiveSelf();
+    if (!inactive && node.children != object.ChildCount())
         return false;
     if (const std::uint64_t position = PositionOf(entries, node.componentCount);
         position != node.position) {
@@ -215,6 +223,8 @@ bool LayoutStamp::Same(GameObject& object, std::size_t& next) {
             break;
         }
     }
+    if (inactive)
+        return true;
     for (const auto& child : object.Children())
         if (!Same(*child, next))
             return false;

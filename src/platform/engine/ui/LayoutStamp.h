@@ -22,7 +22,10 @@ class Canvas;
 // reads nothing else, so while a canvas still matches its stamp a pass would
 // place every object where it is. Fields written directly (code, the driver,
 // the scene loader, Instantiate) are therefore seen without any of them
-// telling.
+// telling. Below an object that is not ActiveSelf nothing is recorded: an
+// inactive subtree takes no part in layout (the pass does not place it), and
+// its own flag is part of its shape, so activating it reads as a change and
+// the next pass lays it out.
 //
 // An object's anchored position is kept apart from the rest: no size or hint
 // depends on a position, so when positions alone changed (a scrolled list's

@@ -135,6 +135,10 @@ public:
             Fit(object, *rt, parent);
             rt->screenRect = LayoutMath::Place(parent, ValuesOf(*rt), m_Scale);
         }
+        // An inactive object is placed (a group may read its size), what lies
+        // below it is not: it is placed by the pass its activation causes.
+        if (!object.ActiveSelf())
+            return;
         if (auto* group = object.GetComponent<LayoutGroup>(); Enabled(group))
             Arrange(object, *group, *rt);
         for (const auto& child : object.Children())
@@ -233,7 +237,8 @@ void ShiftChildren(GameObject& object, glm::vec2 pixels) {
             continue;
         rt->screenRect.x += pixels.x;
         rt->screenRect.y += pixels.y;
-        ShiftChildren(*child, pixels);
+        if (child->ActiveSelf())
+            ShiftChildren(*child, pixels);
     }
 }
 
@@ -316,7 +321,8 @@ void UILayout::Follow(GameObject& moved) {
     // Set, not shifted, so that following the same move again finds nothing to do.
     rt->screenRect.x = placed.x;
     rt->screenRect.y = placed.y;
-    ShiftChildren(moved, shift);
+    if (moved.ActiveSelf())
+        ShiftChildren(moved, shift);
 }
 
 AxisSizes UILayout::WidthHints(const GameObject& object) {

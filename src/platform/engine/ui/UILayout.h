@@ -23,7 +23,8 @@ class Canvas;
 // alpha and clipping to RectMask2D rectangles; a nested canvas draws itself.
 // Below a mask, an object whose rectangle lies wholly outside the clip (by
 // more than CullMargin) is skipped with everything under it, so a long list
-// draws only the cards in its viewport.
+// draws only the cards in its viewport. Neither a pass nor a move places
+// anything below an inactive object; activating it causes the pass that does.
 class UILayout {
 public:
     // The screen in pixels: the renderer's drawable, else the ScreenSize service.

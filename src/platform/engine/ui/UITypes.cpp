@@ -14,6 +14,7 @@
 #include "platform/engine/ui/LayoutGroup.h"
 #include "platform/engine/ui/RawImage.h"
 #include "platform/engine/ui/RectMask2D.h"
+#include "platform/engine/ui/ScrollCulling.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Selectable.h"
 #include "platform/engine/ui/Text.h"
@@ -39,6 +40,7 @@ void RegisterUITypes(TypeRegistry& types) {
     types.RegisterComponent<InputField>();
     types.RegisterComponent<InputCaret>();
     types.RegisterComponent<ScrollRect>();
+    types.RegisterComponent<ScrollCulling>();
     types.RegisterComponent<EventSystem>();
 }
 

@@ -303,4 +303,28 @@ TEST(ListScrollLayout, AMovedFreeObjectIsFollowedWithoutAPass) {
     EXPECT_TRUE(List::Near(list.Placed(), list.Forced()));
 }
 
+// An inactive subtree takes no part in layout: writes below it and scrolling
+// cause no pass, and activating it lays it out where a forced pass puts it.
+TEST(ListScrollLayout, WritesBelowAnInactiveObjectWaitForItsActivation) {
+    List list;
+    GameObject& badge = list.Part(3, "Badge");
+    badge.SetActive(false);
+    list.rig.Settle();
+    const std::uint64_t laidOut = list.canvas.LaidOutNodes();
+    RectTransform& dot = UiRig::Rect(list.Part(3, "Badge/Dot"));
+    dot.sizeDelta = {40, 40};
+    dot.anchoredPosition = {5, -5};
+    list.rig.MakeBox(badge, "Ring", 0, 0, 30, 30);
+    list.rig.Settle(3);
+    list.scroll.SetVerticalNormalizedPosition(0.9f);
+    list.rig.Settle(3);
+    EXPECT_EQ(list.canvas.LaidOutNodes(), laidOut);
+
+    badge.SetActive(true);
+    list.rig.Settle();
+    EXPECT_GT(list.canvas.LaidOutNodes(), laidOut);
+    EXPECT_FLOAT_EQ(dot.screenRect.width, 40);
+    EXPECT_TRUE(List::Near(list.Placed(), list.Forced()));
+}
+
 } // namespace
