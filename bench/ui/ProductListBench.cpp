@@ -3,7 +3,9 @@
 // fitter, a discount pill sized by its text, a name, a primary button with an
 // icon and a label, and a row of four action buttons (veil, icon, label).
 // Frames while idle, while a finger drags the list and while the wheel turns,
-// without and with the draw list built.
+// without and with the draw list built, and without and with ScrollCulling
+// (each card's widgets then sit under one face child that the culling turns
+// off while the card is far out of view).
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "platform/engine/ui/LayoutGroup.h"
 #include "platform/engine/ui/RectMask2D.h"
 #include "platform/engine/ui/ScreenSize.h"
+#include "platform/engine/ui/ScrollCulling.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 
@@ -46,7 +49,7 @@ struct Placement {
 
 class ProductList {
 public:
-    ProductList(int cards, bool draw) {
+    ProductList(int cards, bool draw, bool culled = false) : m_Culled(culled) {
         m_Runtime.GetLog().ClearSinks();
         m_Runtime.Services().Set(std::make_unique<ScreenSize>());
         if (draw)
@@ -84,6 +87,8 @@ private:
         GameObject& view =
             Box(root, "Scroll", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -100}, {0, -200}});
         m_Scroll = view.AddComponent<ScrollRect>();
+        if (m_Culled)
+            view.AddComponent<ScrollCulling>();
         GameObject& viewport = Box(view, "Viewport", Stretch());
         viewport.AddComponent<RectMask2D>();
         viewport.AddComponent<Image>();
@@ -129,11 +134,12 @@ private:
     }
 
     void AddCard(GameObject& content, int index) {
-        GameObject& card = Box(content, "Card" + std::to_string(index), {});
-        card.AddComponent<Image>();
-        auto* element = card.AddComponent<LayoutElement>();
+        GameObject& item = Box(content, "Card" + std::to_string(index), {});
+        auto* element = item.AddComponent<LayoutElement>();
         element->minHeight = kCardHeight;
         element->preferredHeight = kCardHeight;
+        GameObject& card = m_Culled ? Box(item, "Face", Stretch()) : item;
+        card.AddComponent<Image>();
 
         GameObject& frame = Box(card, "Cover", {{0, 1}, {0, 1}, {0, 1}, {40, -40}, {336, 336}});
         frame.AddComponent<Image>();
@@ -180,6 +186,7 @@ private:
             ActionButton(actions, name);
     }
 
+    bool m_Culled;
     Runtime m_Runtime;
     Canvas* m_Canvas{nullptr};
     ScrollRect* m_Scroll{nullptr};
@@ -194,7 +201,7 @@ void Count(benchmark::State& state, ProductList& list, std::uint64_t laidOutBefo
 
 // A whole frame of the runtime while nothing happens.
 void BM_ProductListIdleFrame(benchmark::State& state) {
-    ProductList list(static_cast<int>(state.range(0)), state.range(1) != 0);
+    ProductList list(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     const std::uint64_t before = list.GetCanvas().LaidOutNodes();
     for (auto _ : state)
         list.GetRuntime().Step();
@@ -204,17 +211,22 @@ void BM_ProductListIdleFrame(benchmark::State& state) {
 // The canvas's layout step alone in an idle frame: the check that nothing
 // the layout reads has changed.
 void BM_ProductListLayoutCheck(benchmark::State& state) {
-    ProductList list(static_cast<int>(state.range(0)), false);
+    ProductList list(static_cast<int>(state.range(0)), false, state.range(1) != 0);
     const std::uint64_t before = list.GetCanvas().LaidOutNodes();
     for (auto _ : state)
         list.GetCanvas().LateUpdate();
     Count(state, list, before);
 }
-BENCHMARK(BM_ProductListLayoutCheck)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductListLayoutCheck)
+    ->ArgNames({"cards", "cull"})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A whole frame while a finger drags the list up and down.
 void BM_ProductListDragFrame(benchmark::State& state) {
-    ProductList list(static_cast<int>(state.range(0)), state.range(1) != 0);
+    ProductList list(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     Input& input = list.GetRuntime().GetInput();
     input.SetPointerPosition({540, 1500});
     input.PressButton(0);
@@ -237,7 +249,7 @@ void BM_ProductListDragFrame(benchmark::State& state) {
 // A whole frame while the wheel turns four notches a frame, down the list
 // and, at its end, back up.
 void BM_ProductListWheelFrame(benchmark::State& state) {
-    ProductList list(static_cast<int>(state.range(0)), state.range(1) != 0);
+    ProductList list(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     Input& input = list.GetRuntime().GetInput();
     input.SetPointerPosition({540, 900});
     list.GetRuntime().Step();
@@ -255,9 +267,13 @@ void BM_ProductListWheelFrame(benchmark::State& state) {
     Count(state, list, before);
 }
 
-// 1,000 cards, without and with the draw list built each frame.
+// 1,000 cards, without and with the draw list built each frame, without and
+// with culling.
 void ProductListArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"cards", "draw"})->Args({1000, 0})->Args({1000, 1});
+    b->ArgNames({"cards", "draw", "cull"});
+    for (int cull : {0, 1})
+        for (int draw : {0, 1})
+            b->Args({1000, draw, cull});
     b->Unit(benchmark::kMillisecond);
 }
 

@@ -13,7 +13,7 @@ from menu_layout import (
     scroll_text, sub_panel, view)
 from scene_kit import (
     ACCENT, BACKGROUND, BRAND_DARK, CARD_SHADOW, MARGIN, OUTLINE, PRIMARY, SURFACE, SURFACE_ALT, TEXT,
-    TEXT_MUTED, TEXT_ON_DARK, TONAL, Node, column, free, inset, label, layout, mix, pill, pinned,
+    TEXT_MUTED, TEXT_ON_DARK, TONAL, Node, column, fill, free, inset, label, layout, mix, pill, pinned,
     primary_button, rect, rounded, text)
 
 PAD = 40
@@ -23,12 +23,14 @@ COUPON_INK = mix(ACCENT, BRAND_DARK, 0.72)
 
 
 def list_card(tag, carries, height, children):
-    """A card of a list, hidden as authored: the panel shows it while it copies it."""
+    """A card of a list, hidden as authored: the panel shows it while it copies it.
+    All it draws sits under one child, its face, which the list's culling turns
+    off while the card is far out of view; the card keeps its place."""
+    face = Node("Face", [fill(), rounded(SURFACE, 36, raycast=True, shadow=CARD_SHADOW)], children)
     return Node("Template", [
         free(),
-        rounded(SURFACE, 36, raycast=True, shadow=CARD_SHADOW),
         layout(min_height=height, preferred_height=height),
-    ], children, active=False, tag=tag, carries=carries)
+    ], [face], active=False, tag=tag, carries=carries)
 
 
 def beside(left, top, height, right=PAD):
@@ -107,7 +109,7 @@ def products_screen():
     products = view("View", "PRODUCTS_TITLE", "ProductsPanel.m_ProductsCancelButton", [
         empty_state("Empty", "products", "NO_PRODUCTS", "ProductsPanel.m_NoProductsLabel"),
         product_card(),
-    ], content_tag="ProductsPanel.m_ProductsContainer", scroll_tag="ProductsPanel.m_ProductsScroll")
+    ], content_tag="ProductsPanel.m_ProductsContainer", scroll_tag="ProductsPanel.m_ProductsScroll", cull=True)
     return screen("ProductsPanel.m_ProductsPanel", [products, product_info(), product_discount()])
 
 
@@ -158,7 +160,7 @@ def shop_info():
 
 def shops_screen():
     shops = view("View", "SHOPS_TITLE", "ShopsPanel.m_ShopsCancelButton", [filter_note(), shop_card()],
-                 content_tag="ShopsPanel.m_ShopsContainer", scroll_tag="ShopsPanel.m_ShopsScroll")
+                 content_tag="ShopsPanel.m_ShopsContainer", scroll_tag="ShopsPanel.m_ShopsScroll", cull=True)
     return screen("ShopsPanel.m_ShopsPanel", [shops, shop_info()])
 
 
@@ -223,5 +225,5 @@ def coupons_screen():
     coupons = view("View", "COUPONS_TITLE", "CouponsPanel.m_CouponsCancelButton", [
         empty_state("Empty", "coupons", "NO_COUPONS", "CouponsPanel.m_NoCouponsLabel"),
         coupon_card(),
-    ], content_tag="CouponsPanel.m_CouponsContainer", scroll_tag="CouponsPanel.m_CouponsScroll")
+    ], content_tag="CouponsPanel.m_CouponsContainer", scroll_tag="CouponsPanel.m_CouponsScroll", cull=True)
     return screen("CouponsPanel.m_CouponsPanel", [coupons])

@@ -41,11 +41,12 @@ def header(title_key, back_tag):
     ])
 
 
-def body(children, spacing=32, scroll=True, content_tag=None, scroll_tag=None):
+def body(children, spacing=32, scroll=True, content_tag=None, scroll_tag=None, cull=False):
     """The part of a panel under its header: a column of cards and texts. A
     form scrolls on a screen too short for it; on a phone it fits as it is.
     A list's cards go into the column (content_tag) and the view is put back
-    to the top by its panel (scroll_tag)."""
+    to the top by its panel (scroll_tag); a long list turns off the faces of
+    the cards far out of view (cull)."""
     padding = (MARGIN, 40, MARGIN, 40)
     if not scroll:
         return Node("Body", [inset(0, HEADER_HEIGHT, 0, 0), column(spacing, padding)], children)
@@ -57,13 +58,13 @@ def body(children, spacing=32, scroll=True, content_tag=None, scroll_tag=None):
         ("RectMask2D", {}),
         ("ScrollRect", {"content": Ref("Content"), "viewport": Ref(), "horizontal": False,
                         "vertical": True, "movementType": "Clamped", "inertia": True}),
-    ], [content], tag=scroll_tag)
+    ] + ([("ScrollCulling", {})] if cull else []), [content], tag=scroll_tag)
 
 
 def view(name, title_key, back_tag, children, tag=None, active=True, spacing=32, scroll=True,
-         content_tag=None, scroll_tag=None):
+         content_tag=None, scroll_tag=None, cull=False):
     # The header comes last, so its shadow lies over a form scrolled beneath it.
-    return Node(name, [fill()], [body(children, spacing, scroll, content_tag, scroll_tag),
+    return Node(name, [fill()], [body(children, spacing, scroll, content_tag, scroll_tag, cull),
                                  header(title_key, back_tag)], tag=tag, active=active)
 
 
