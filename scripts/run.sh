@@ -109,7 +109,7 @@ tap AccountPanel.m_CancelButton
 wait inactive AccountPanel.m_AccountPanel 2
 tap MainMenu.m_OpenProductsButton
 wait count ProductsPanel.m_Products 14 30
-wait active ProductsPanel.m_Products[13].m_ProductImage 30
+wait value ProductsPanel.m_Products[13].m_ProductImage.sprite.rect [0,0,640,480] 30
 wait value LoadingScreenManager.m_LoadingActive false 5
 frames 10
 screenshot "$shots/$lang-products.png"

@@ -51,6 +51,8 @@ view_height=1720
 # The wheel's speed: notches a frame, 60 canvas units each (4: 240 a frame,
 # 14,400 a second, a brisk fling).
 notches_per_frame=${BENCH_NOTCHES_PER_FRAME:-4}
+# A cover as the cards hold it (1024 x 768 on the server, 640 on its long side).
+cover_rect='[0,0,640,480]'
 timer=()
 [[ -x /usr/bin/time ]] && timer=(/usr/bin/time -f "peak-rss-kib %M")
 
@@ -107,9 +109,11 @@ open_products() {
     cat <<SCRIPT
 tap MainMenu.m_OpenProductsButton
 wait count ProductsPanel.m_Products $products 600
-wait active ProductsPanel.m_Products[$last].m_ProductImage 900
+wait value ProductsPanel.m_Products[$last].m_ProductImage.sprite.rect $cover_rect 900
 SCRIPT
-    for ((i = 0; i < products; i++)); do
+    # Only the cards near the view show their faces (the list culls the rest);
+    # every card's cover is read back from its sprite below.
+    for ((i = 0; i < 2; i++)); do
         echo "expect active ProductsPanel.m_Products[$i].m_ProductImage"
     done
 }
@@ -190,7 +194,7 @@ mode="headless, no drawing"
 [[ ${BENCH_DRAW:-0} == 1 ]] && mode="headless, drawing offscreen"
 echo "products panel with $products products ($mode; virtual 1/60 s frames)"
 cards=$(held products "count ProductsPanel.m_Products")
-cover=$(held products "active ProductsPanel.m_Products[$last].m_ProductImage")
+cover=$(held products "value ProductsPanel.m_Products[$last].m_ProductImage.sprite.rect")
 printf '  tap -> cards:       %6s frames %8s s %10s ms\n' "$(frames_of "$cards")" \
     "$(seconds_of "$cards")" "$(ms_of "$cards")"
 printf '  cards -> last cover: %5s frames %8s s %10s ms\n' "$(frames_of "$cover")" \
