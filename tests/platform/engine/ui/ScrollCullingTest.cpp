@@ -188,6 +188,18 @@ INSTANTIATE_TEST_SUITE_P(Positions, ScrollCullingAt,
                              return std::string(param.param.name);
                          });
 
+// The canvas checked its layout earlier in the frame (it was made first):
+// faces turned on are laid out at once, so they draw in place in that frame.
+TEST(ScrollCulling, FacesTurnedOnAreInPlaceInTheSameFrame) {
+    CulledList list;
+    list.scroll->SetVerticalNormalizedPosition(1 - 1800.0f / 3500);
+    list.rig.runtime.Step();
+    ASSERT_TRUE(list.Face(20).ActiveSelf());
+    const Rects shown = list.ActiveRects();
+    list.canvas.RebuildLayout();
+    EXPECT_TRUE(Near(shown, list.ActiveRects()));
+}
+
 TEST(ScrollCulling, ATapLandsOnAnItemScrolledIntoView) {
     CulledList list;
     ASSERT_FALSE(list.Face(20).ActiveSelf());
