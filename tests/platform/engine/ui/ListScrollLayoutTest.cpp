@@ -23,6 +23,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UILayout.h"
 #include "platform/engine/ui/UIRaycaster.h"
+#include "support/PlacedRects.h"
 #include "support/UiRig.h"
 
 using namespace Engine;
@@ -31,7 +32,7 @@ using TestSupport::UiRig;
 
 namespace {
 
-using Rects = std::map<std::string, std::tuple<float, float, float, float>>;
+using Rects = TestSupport::PlacedRects::Rects;
 
 // A 400 x 400 viewport at (100, 100) with a mask over a list of 40 cards of
 // 100 units grown by its fitter. Each card holds a button (a row with an
@@ -88,17 +89,7 @@ struct List {
         cards.push_back(&card);
     }
 
-    Rects Placed() {
-        Rects rects;
-        std::function<void(GameObject&)> walk = [&](GameObject& o) {
-            const ScreenRect& r = UiRig::Rect(o).screenRect;
-            rects[o.Path()] = {r.x, r.y, r.width, r.height};
-            for (const auto& child : o.Children())
-                walk(*child);
-        };
-        walk(canvasObject);
-        return rects;
-    }
+    Rects Placed() { return TestSupport::PlacedRects::Of(canvasObject); }
 
     // Where a forced pass puts everything, leaving the scene as it was.
     Rects Forced() {
@@ -110,19 +101,7 @@ struct List {
     }
 
     static bool Near(const Rects& a, const Rects& b) {
-        if (a.size() != b.size())
-            return false;
-        for (const auto& [path, rect] : a) {
-            auto it = b.find(path);
-            if (it == b.end())
-                return false;
-            const auto& [x, y, w, h] = rect;
-            const auto& [bx, by, bw, bh] = it->second;
-            if (std::abs(x - bx) > 1e-3f || std::abs(y - by) > 1e-3f || std::abs(w - bw) > 1e-3f ||
-                std::abs(h - bh) > 1e-3f)
-                return false;
-        }
-        return true;
+        return TestSupport::PlacedRects::Near(a, b);
     }
 
     // An object of a card by its path, a component of it; a missing one

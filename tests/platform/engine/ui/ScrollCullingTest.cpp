@@ -22,6 +22,7 @@
 #include "platform/engine/ui/ScrollCulling.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/UITypes.h"
+#include "support/PlacedRects.h"
 #include "support/UiRig.h"
 
 using namespace Engine;
@@ -30,7 +31,8 @@ using TestSupport::UiRig;
 
 namespace {
 
-using Rects = std::map<std::string, std::tuple<float, float, float, float>>;
+using Rects = TestSupport::PlacedRects::Rects;
+using TestSupport::PlacedRects;
 
 // A 400 x 400 viewport at (100, 100) over 40 items of 100 units, culled with
 // a margin of 150: at the top, items 0 to 5 reach into the grown viewport.
@@ -111,19 +113,7 @@ struct CulledList {
         rig.Settle();
     }
 
-    Rects ActiveRects() {
-        Rects rects;
-        std::function<void(GameObject&)> walk = [&](GameObject& o) {
-            if (!o.ActiveSelf())
-                return;
-            const ScreenRect& r = UiRig::Rect(o).screenRect;
-            rects[o.Path()] = {r.x, r.y, r.width, r.height};
-            for (const auto& child : o.Children())
-                walk(*child);
-        };
-        walk(canvasObject);
-        return rects;
-    }
+    Rects ActiveRects() { return PlacedRects::Of(canvasObject, true); }
 };
 
 std::set<int> Range(int first, int last) {
@@ -131,22 +121,6 @@ std::set<int> Range(int first, int last) {
     for (int i = first; i <= last; ++i)
         range.insert(i);
     return range;
-}
-
-bool Near(const Rects& a, const Rects& b) {
-    if (a.size() != b.size())
-        return false;
-    for (const auto& [path, rect] : a) {
-        auto it = b.find(path);
-        if (it == b.end())
-            return false;
-        const auto& [x, y, w, h] = rect;
-        const auto& [bx, by, bw, bh] = it->second;
-        if (std::abs(x - bx) > 1e-3f || std::abs(y - by) > 1e-3f || std::abs(w - bw) > 1e-3f ||
-            std::abs(h - bh) > 1e-3f)
-            return false;
-    }
-    return true;
 }
 
 struct Position {
@@ -170,7 +144,7 @@ TEST_P(ScrollCullingAt, ShowsTheFacesNearTheViewport) {
     EXPECT_EQ(list.Shown(), Range(GetParam().first, GetParam().last));
     const Rects shown = list.ActiveRects();
     list.canvas.RebuildLayout();
-    EXPECT_TRUE(Near(shown, list.ActiveRects()));
+    EXPECT_TRUE(PlacedRects::Near(shown, list.ActiveRects()));
     // Back at the top the first faces are on again and take taps.
     list.ScrollTo(0);
     EXPECT_EQ(list.Shown(), Range(0, 5));
@@ -197,7 +171,7 @@ TEST(ScrollCulling, FacesTurnedOnAreInPlaceInTheSameFrame) {
     ASSERT_TRUE(list.Face(20).ActiveSelf());
     const Rects shown = list.ActiveRects();
     list.canvas.RebuildLayout();
-    EXPECT_TRUE(Near(shown, list.ActiveRects()));
+    EXPECT_TRUE(PlacedRects::Near(shown, list.ActiveRects()));
 }
 
 TEST(ScrollCulling, ATapLandsOnAnItemScrolledIntoView) {
