@@ -1,17 +1,18 @@
 #include "menu/CouponsPanel.h"
 
 #include "data/SavedData.h"
+#include "menu/MenuScenes.h"
 #include "menu/MenuWidgets.h"
 #include "shell/messages/MessageType.h"
 
 using Brindle::Framework::Data::SavedData;
+using Brindle::Framework::UI::MenuScenes;
 using Brindle::Framework::UI::MenuWidgets;
 using Vantor::Framework::MessageType;
 
 namespace {
 
 using Click = Engine::Delegate<void()>;
-const std::string kMinigameScene = "Minigame-Stackblocks-New";
 
 } // namespace
 
@@ -20,10 +21,7 @@ void CouponsPanel::Awake() {
 }
 
 void CouponsPanel::OnEnablePanel() {
-    if (Engine::UI::ScrollRect* scroll = m_CouponsScroll.Get())
-        scroll->StopMovement();
-    if (Engine::RectTransform* content = m_CouponsContainer.Get())
-        content->anchoredPosition.y = 0;
+    MenuWidgets::ScrollToTop(m_CouponsScroll, m_CouponsContainer);
     CreateCoupons(SavedData::UserCoupons);
 }
 
@@ -50,7 +48,7 @@ void CouponsPanel::PlayMinigame() {
     const auto picture = SavedData::ProductImages.find(SavedData::Key(SavedData::MinigameCouponId));
     SavedData::MinigameImage =
         picture != SavedData::ProductImages.end() ? picture->second : nullptr;
-    MenuWidgets::Post(MessageType::ChangeScene, kMinigameScene);
+    MenuWidgets::Post(MessageType::ChangeScene, MenuScenes::Minigame);
 }
 
 void CouponsPanel::Cancel() {

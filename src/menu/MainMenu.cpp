@@ -1,6 +1,7 @@
 #include "menu/MainMenu.h"
 
 #include "data/SavedData.h"
+#include "menu/MenuScenes.h"
 #include "menu/MenuWidgets.h"
 #include "menu/StoredCredentials.h"
 #include "platform/bus/MessageBus.h"
@@ -13,10 +14,6 @@ namespace {
 
 using Brindle::Framework::Data::SavedData;
 using Vantor::Framework::MessageType;
-
-// The scenes the menu starts.
-const std::string kMinigameScene = "Minigame-Stackblocks-New";
-const std::string kScanScene = "AugmentedImage-New";
 
 // The seven observers, in the order they are added; MenuLogin listens on the
 // bool channel only.
@@ -155,11 +152,11 @@ void MainMenu::ExitApp(bool keepCredentials) {
 void MainMenu::PlayMinigame() {
     SavedData::MinigameCouponId = -1;
     SavedData::MinigameImage.reset();
-    MenuWidgets::Post(MessageType::ChangeScene, kMinigameScene);
+    MenuWidgets::Post(MessageType::ChangeScene, MenuScenes::Minigame);
 }
 
 void MainMenu::StartScan() {
-    MenuWidgets::Post(MessageType::ChangeScene, kScanScene);
+    MenuWidgets::Post(MessageType::ChangeScene, MenuScenes::Scan);
 }
 
 void MainMenu::VisitFields(Engine::FieldVisitor& visitor) {

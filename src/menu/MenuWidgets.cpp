@@ -82,6 +82,14 @@ void MenuWidgets::ShowPicture(const Engine::Ref<Engine::UI::Image>& image,
     Show(image, true);
 }
 
+void MenuWidgets::ScrollToTop(const Engine::Ref<Engine::UI::ScrollRect>& scroll,
+                              const Engine::Ref<Engine::RectTransform>& content) {
+    if (Engine::UI::ScrollRect* list = scroll.Get())
+        list->StopMovement();
+    if (Engine::RectTransform* top = content.Get())
+        top->anchoredPosition.y = 0;
+}
+
 Engine::GameObject* MenuWidgets::CopyObject(const Engine::GameObject* original,
                                             const Engine::Ref<Engine::RectTransform>& container) {
     Engine::RectTransform* parent = container.Get();

@@ -14,6 +14,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 
 namespace Brindle::Framework::UI {
@@ -49,6 +50,10 @@ public:
     static void ShowPicture(const Engine::Ref<Engine::UI::Image>& image,
                             const Engine::Ref<Engine::UI::AspectRatioFitter>& fitter,
                             Engine::Texture2D* texture);
+
+    // A list back at its top, any fling stopped; either may be unassigned.
+    static void ScrollToTop(const Engine::Ref<Engine::UI::ScrollRect>& scroll,
+                            const Engine::Ref<Engine::RectTransform>& content);
 
     // A copy of a card template's object placed under `container`, or null
     // (with a warning) when the scene lacks either.

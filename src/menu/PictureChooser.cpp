@@ -34,10 +34,7 @@ void PictureChooser::OnDestroy() {
 
 void PictureChooser::Present(std::vector<std::string> paths) {
     MenuWidgets::DestroyCards(m_Rows);
-    if (Engine::UI::ScrollRect* scroll = m_ChooserScroll.Get())
-        scroll->StopMovement();
-    if (Engine::RectTransform* content = m_ChooserContainer.Get())
-        content->anchoredPosition.y = 0;
+    MenuWidgets::ScrollToTop(m_ChooserScroll, m_ChooserContainer);
     MenuWidgets::Show(m_NoPicturesLabel, paths.empty());
     MenuWidgets::Show(m_ChooserTemplate, true);
     for (const std::string& path : paths)

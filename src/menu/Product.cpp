@@ -3,6 +3,7 @@
 #include "beacons/BluetoothManager.h"
 #include "data/Coupon.h"
 #include "data/SavedData.h"
+#include "menu/MenuScenes.h"
 #include "menu/MenuWidgets.h"
 #include "rest/RestManager.h"
 #include "shell/messages/MessageType.h"
@@ -18,7 +19,6 @@ using Brindle::Framework::Data::SavedData;
 using Orvane::Framework::Managers::RestManager;
 using Vantor::Framework::MessageType;
 
-const std::string kMinigameScene = "Minigame-Stackblocks-New";
 const std::string kViewAction = "View.Product";
 // The cover's longest side as the card holds it. A card shows it in a frame of
 // about 330 x 250 and the info and discount panels at most about 900 wide:
@@ -118,7 +118,7 @@ void Product::ShowShops() {
 void Product::PlayGame() {
     SavedData::MinigameCouponId = m_Id;
     SavedData::MinigameImage = m_ProductTexture;
-    MenuWidgets::Post(MessageType::ChangeScene, kMinigameScene);
+    MenuWidgets::Post(MessageType::ChangeScene, MenuScenes::Minigame);
 }
 
 void Product::PostStory() {

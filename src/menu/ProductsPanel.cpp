@@ -31,10 +31,7 @@ void ProductsPanel::OnEnablePanel() {
     CloseDiscount();
     ClearContent();
     MenuWidgets::Show(m_NoProductsLabel, false);
-    if (Engine::UI::ScrollRect* scroll = m_ProductsScroll.Get())
-        scroll->StopMovement();
-    if (Engine::RectTransform* content = m_ProductsContainer.Get())
-        content->anchoredPosition.y = 0;
+    MenuWidgets::ScrollToTop(m_ProductsScroll, m_ProductsContainer);
     LoadingScreenManager::ShowLoading();
     RestManager::GetProductInfos(
         Engine::Delegate<void(std::vector<ProductInfo>)>(this, &ProductsPanel::OnProducts),

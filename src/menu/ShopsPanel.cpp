@@ -34,10 +34,7 @@ void ShopsPanel::OnEnablePanel() {
     CloseInfo();
     EmptyList();
     MenuWidgets::Show(m_FilterNote, !SavedData::ChosenShops.empty());
-    if (Engine::UI::ScrollRect* scroll = m_ShopsScroll.Get())
-        scroll->StopMovement();
-    if (Engine::RectTransform* content = m_ShopsContainer.Get())
-        content->anchoredPosition.y = 0;
+    MenuWidgets::ScrollToTop(m_ShopsScroll, m_ShopsContainer);
     LoadingScreenManager::ShowLoading();
     RestManager::GetShops(
         Engine::Delegate<void(std::vector<ShopRecord>)>(this, &ShopsPanel::OnShops),

@@ -1,12 +1,11 @@
 #include "menu/StoryPanel.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "data/SavedData.h"
 #include "menu/MenuWidgets.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Runtime.h"
 #include "platform/picker/GalleryPicker.h"
 #include "rest/RestManager.h"
@@ -28,17 +27,6 @@ using Failed = Engine::Delegate<void(std::string)>;
 Platform::GalleryPicker* Picker() {
     auto* runtime = Engine::Runtime::Current();
     return runtime ? runtime->Services().Get<Platform::GalleryPicker>() : nullptr;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -110,14 +98,15 @@ void StoryPanel::PostStory() {
         Tell(LocalisationManager::T("STORY_NO_PICTURE"));
         return;
     }
-    auto bytes = ReadFile(*galleryImagePath);
+    const auto file = Engine::ReadWholeFile(*galleryImagePath);
     const std::string name = std::filesystem::path(*galleryImagePath).filename().string();
-    if (!bytes || bytes->empty()) {
+    if (!file || file->empty()) {
         MenuWidgets::Warn("StoryPanel: cannot read " + *galleryImagePath);
         Tell(MenuWidgets::Formatted(LocalisationManager::T("STORY_PICTURE_UNREADABLE"), name));
         return;
     }
-    StartRoutine(RestManager::PostStory(product, caption, std::move(*bytes), name,
+    StartRoutine(RestManager::PostStory(product, caption,
+                                        std::vector<std::uint8_t>(file->begin(), file->end()), name,
                                         Click(this, &StoryPanel::OnPosted),
                                         Engine::Delegate<void(const RestManager::RestCallError&)>(
                                             this, &StoryPanel::OnPostFailed)));
