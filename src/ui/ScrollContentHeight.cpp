@@ -16,9 +16,9 @@ Engine::UI::AxisSizes ScrollContentHeight::HeightHints(float width) const {
     if (!content)
         return hints;
     // The content's width in a view of this width, as its anchors give it.
-    const Engine::UI::RectValues values{content->anchorMin, content->anchorMax, content->pivot,
-                                        content->anchoredPosition, content->sizeDelta};
-    const float contentWidth = Engine::UI::LayoutMath::SizeInParent({width, 0}, values).x;
+    const float contentWidth =
+        Engine::UI::LayoutMath::SizeInParent({width, 0}, Engine::UI::UILayout::ValuesOf(*content))
+            .x;
     const Engine::UI::AxisSizes wanted =
         Engine::UI::UILayout::HeightHints(content->GetGameObject(), std::max(0.0f, contentWidth));
     hints.preferred = std::max(m_MinHeight, wanted.preferred);

@@ -30,6 +30,13 @@ struct ScreenRect {
         return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
     }
 
+    // Wholly outside `clip` grown by `margin` on every side; a rectangle that
+    // touches its edge is not outside.
+    bool Outside(const ScreenRect& clip, float margin = 0) const {
+        return Right() + margin < clip.x || x - margin > clip.Right() ||
+               Bottom() + margin < clip.y || y - margin > clip.Bottom();
+    }
+
     bool operator==(const ScreenRect&) const = default;
 };
 

@@ -3,28 +3,12 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/LayoutMath.h"
 #include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/ui/UILayout.h"
 
 namespace Engine::UI {
 
 namespace {
-
-bool Overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.x <= b.Right() && b.x <= a.Right() && a.y <= b.Bottom() && b.y <= a.Bottom();
-}
-
-// Where the content's values put it now, in its parent's last rectangle: a
-// scroll moves the content's anchored position, and the canvas shifts the
-// rectangles after this runs.
-ScreenRect PlacedNow(const RectTransform& content) {
-    const RectTransform* parent = content.ParentRect();
-    if (!parent)
-        return content.screenRect;
-    const RectValues values{content.anchorMin, content.anchorMax, content.pivot,
-                            content.anchoredPosition, content.sizeDelta};
-    return LayoutMath::Place(parent->screenRect, values, parent->canvasScale);
-}
 
 // Not laid out yet (an item made this frame): judged visible, as it would be
 // without culling, until a pass gives it a place.
@@ -59,12 +43,12 @@ int ScrollCulling::Cull() {
         view = GetTransform().AsRect();
     if (!view)
         return 0;
-    const ScreenRect now = PlacedNow(*content);
+    // A scroll moves the content's anchored position, and the canvas shifts
+    // the rectangles only after this runs.
+    const ScreenRect now = UILayout::PlacedInParent(*content);
     const float dx = now.x - content->screenRect.x;
     const float dy = now.y - content->screenRect.y;
     const float grow = margin * view->canvasScale;
-    const ScreenRect& v = view->screenRect;
-    const ScreenRect area{v.x - grow, v.y - grow, v.width + 2 * grow, v.height + 2 * grow};
     int changed = 0;
     bool shown = false;
     for (const auto& item : content->GetGameObject().Children()) {
@@ -74,7 +58,7 @@ int ScrollCulling::Cull() {
         ScreenRect rect = rt->screenRect;
         rect.x += dx;
         rect.y += dy;
-        const bool visible = Unplaced(rect) || Overlap(rect, area);
+        const bool visible = Unplaced(rect) || !rect.Outside(view->screenRect, grow);
         GameObject* face = item->Child(0);
         if (face->ActiveSelf() == visible)
             continue;

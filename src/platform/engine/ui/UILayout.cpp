@@ -18,10 +18,6 @@ namespace Engine::UI {
 
 namespace {
 
-RectValues ValuesOf(const RectTransform& rt) {
-    return RectValues{rt.anchorMin, rt.anchorMax, rt.pivot, rt.anchoredPosition, rt.sizeDelta};
-}
-
 void Apply(RectTransform& rt, const RectValues& v) {
     rt.anchorMin = v.anchorMin;
     rt.anchorMax = v.anchorMax;
@@ -133,7 +129,7 @@ public:
             rt->screenRect = parent;
         } else {
             Fit(object, *rt, parent);
-            rt->screenRect = LayoutMath::Place(parent, ValuesOf(*rt), m_Scale);
+            rt->screenRect = LayoutMath::Place(parent, UILayout::ValuesOf(*rt), m_Scale);
         }
         // An inactive object is placed (a group may read its size), what lies
         // below it is not: it is placed by the pass its activation causes.
@@ -154,7 +150,7 @@ private:
             auto pick = [](const AxisSizes& h, Mode mode) {
                 return mode == Mode::MinSize ? h.min : h.preferred;
             };
-            RectValues values = ValuesOf(rt);
+            RectValues values = UILayout::ValuesOf(rt);
             glm::vec2 size = LayoutMath::SizeInParent(parentUnits, values);
             if (fitter->horizontalFit != Mode::Unconstrained) {
                 float want = pick(UILayout::WidthHints(object), fitter->horizontalFit);
@@ -168,7 +164,7 @@ private:
         }
         if (auto* aspect = object.GetComponent<AspectRatioFitter>(); Enabled(aspect))
             Apply(rt, LayoutMath::FitAspect(aspect->aspectMode, aspect->aspectRatio, parentUnits,
-                                            ValuesOf(rt)));
+                                            UILayout::ValuesOf(rt)));
     }
 
     void Arrange(GameObject& object, const LayoutGroup& group, const RectTransform& rt) {
@@ -186,7 +182,7 @@ private:
         std::vector<float> mainCurrent, crossCurrent;
         for (GameObject* child : children) {
             auto& crt = static_cast<RectTransform&>(child->GetTransform());
-            glm::vec2 current = LayoutMath::SizeInParent(size, ValuesOf(crt));
+            glm::vec2 current = LayoutMath::SizeInParent(size, UILayout::ValuesOf(crt));
             AxisSizes w = UILayout::WidthHints(*child);
             AxisSizes h = UILayout::HeightHints(
                 *child, ChildWidthForHeight(group, *child, innerWidth, current.x));
@@ -207,7 +203,7 @@ private:
         auto crossSlots = LayoutMath::ArrangeCrossAxis(crossSize, cross, crossItems, crossCurrent);
         for (std::size_t i = 0; i < children.size(); ++i) {
             auto& crt = static_cast<RectTransform&>(children[i]->GetTransform());
-            RectValues values = ValuesOf(crt);
+            RectValues values = UILayout::ValuesOf(crt);
             const AxisSlot& m = mainSlots[i];
             const AxisSlot& c = crossSlots[i];
             if (group.Vertical())
@@ -222,12 +218,6 @@ private:
     float m_Scale;
     std::size_t m_Placed{0};
 };
-
-// Wholly outside the clip, with the margin drawing may reach past a rectangle.
-bool Outside(const ScreenRect& rect, const ScreenRect& clip, float margin) {
-    return rect.Right() + margin < clip.x || rect.x - margin > clip.Right() ||
-           rect.Bottom() + margin < clip.y || rect.y - margin > clip.Bottom();
-}
 
 // The rectangles below object that its canvas places, shifted by pixels.
 void ShiftChildren(GameObject& object, glm::vec2 pixels) {
@@ -250,7 +240,8 @@ void DrawTree(GameObject& object, const Canvas& root, DrawList& list, float alph
     auto* rt = object.GetTransform().AsRect();
     if (!rt)
         return;
-    if (clip && Outside(rt->screenRect, *clip, UILayout::CullMargin * rt->canvasScale))
+    // The margin: how far drawing may reach past a rectangle.
+    if (clip && rt->screenRect.Outside(*clip, UILayout::CullMargin * rt->canvasScale))
         return;
     if (auto* group = object.GetComponent<CanvasGroup>(); Enabled(group))
         alpha = (group->ignoreParentGroups ? 1.0f : alpha) * group->alpha;
@@ -309,12 +300,22 @@ void UILayout::DrawCanvas(Canvas& canvas, DrawList& list) {
     DrawTree(canvas.GetGameObject(), canvas, list, alpha, nullptr);
 }
 
+RectValues UILayout::ValuesOf(const RectTransform& rt) {
+    return RectValues{rt.anchorMin, rt.anchorMax, rt.pivot, rt.anchoredPosition, rt.sizeDelta};
+}
+
+ScreenRect UILayout::PlacedInParent(const RectTransform& rt) {
+    const RectTransform* parent = rt.ParentRect();
+    if (!parent)
+        return rt.screenRect;
+    return LayoutMath::Place(parent->screenRect, ValuesOf(rt), parent->canvasScale);
+}
+
 void UILayout::Follow(GameObject& moved) {
     RectTransform* rt = moved.GetTransform().AsRect();
-    RectTransform* parent = rt ? rt->ParentRect() : nullptr;
-    if (!parent)
+    if (!rt)
         return;
-    const ScreenRect placed = LayoutMath::Place(parent->screenRect, ValuesOf(*rt), rt->canvasScale);
+    const ScreenRect placed = PlacedInParent(*rt);
     const glm::vec2 shift{placed.x - rt->screenRect.x, placed.y - rt->screenRect.y};
     if (shift == glm::vec2(0, 0))
         return;

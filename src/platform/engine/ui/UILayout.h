@@ -9,6 +9,7 @@
 
 namespace Engine {
 class GameObject;
+class RectTransform;
 class Runtime;
 } // namespace Engine
 
@@ -42,6 +43,13 @@ public:
     // everything below it that its canvas places by as much (sizes do not
     // depend on positions). Nested canvases place themselves and stay.
     static void Follow(GameObject& moved);
+
+    // A rectangle's own layout values.
+    static RectValues ValuesOf(const RectTransform& rt);
+    // Where a pass would put `rt` now, inside its parent's last rectangle (its
+    // own last rectangle when it has no parent rectangle): a move of its
+    // anchored position shows here before the canvas follows it.
+    static ScreenRect PlacedInParent(const RectTransform& rt);
 
     // Layout hints of an object in canvas units (LayoutElement overrides first).
     static AxisSizes WidthHints(const GameObject& object);

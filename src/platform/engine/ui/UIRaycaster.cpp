@@ -32,11 +32,6 @@ bool GroupsAboveBlock(const Canvas& canvas) {
     return true;
 }
 
-bool Outside(const ScreenRect& rect, const ScreenRect& clip) {
-    return rect.Right() < clip.x || rect.x > clip.Right() || rect.Bottom() < clip.y ||
-           rect.y > clip.Bottom();
-}
-
 class Walk {
 public:
     Walk(Canvas& canvas, glm::vec2 point, std::vector<UIRaycaster::Hit>& hits)
@@ -50,7 +45,7 @@ public:
             return;
         // Wholly outside the masks above (a card scrolled out of its list's
         // viewport): nothing of it can be hit, and its subtree is not walked.
-        if (Outside(rt->screenRect, clip))
+        if (rt->screenRect.Outside(clip))
             return;
         // One pass over the components: groups, a nested canvas, a mask.
         bool masks = false;
