@@ -90,4 +90,8 @@ std::string MenuErrorTexts::Fallback(const RestCallError& error) {
                                   std::to_string(error.Code));
 }
 
+std::string MenuErrorTexts::Logged(const RestCallError& error) {
+    return error.Description.value_or(error.Error);
+}
+
 } // namespace Brindle::Framework::UI

@@ -30,6 +30,9 @@ public:
     static std::string Reason(const RestCallError& error);
     // What to show when the error carries no words of the server.
     static std::string Fallback(const RestCallError& error);
+    // What a log line says of a failed call: its description, else the
+    // error, untranslated.
+    static std::string Logged(const RestCallError& error);
 };
 
 } // namespace Brindle::Framework::UI

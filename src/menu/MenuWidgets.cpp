@@ -11,10 +11,10 @@ namespace Brindle::Framework::UI {
 namespace {
 
 Platform::MessageBus* Bus() {
-    auto* runtime = Engine::Runtime::Current();
-    Platform::MessageBus* bus = runtime ? runtime->Services().Get<Platform::MessageBus>() : nullptr;
-    if (!bus && runtime)
-        runtime->GetLog().Error("Menu: no message bus; the post is dropped.");
+    Platform::MessageBus* bus = MenuWidgets::Service<Platform::MessageBus>();
+    if (!bus)
+        if (auto* runtime = Engine::Runtime::Current())
+            runtime->GetLog().Error("Menu: no message bus; the post is dropped.");
     return bus;
 }
 

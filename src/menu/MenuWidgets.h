@@ -9,6 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/ui/AspectRatioFitter.h"
 #include "platform/engine/ui/Button.h"
@@ -87,6 +88,13 @@ public:
     static Engine::GameObject* CopyObject(const Engine::GameObject* original,
                                           const Engine::Ref<Engine::RectTransform>& container);
     static void DestroyObject(Engine::GameObject& object);
+
+    // A service of the running engine (the device, the picker, the stores),
+    // or null without a runtime or without the service.
+    template <class T> static T* Service() {
+        Engine::Runtime* runtime = Engine::Runtime::Current();
+        return runtime ? runtime->Services().Get<T>() : nullptr;
+    }
 
     // Engine log lines (no-ops without a runtime).
     static void Log(const std::string& line);

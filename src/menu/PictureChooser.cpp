@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "menu/MenuWidgets.h"
-#include "platform/engine/Runtime.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/picker/GalleryPicker.h"
 
@@ -13,22 +12,17 @@ namespace {
 
 using Presenter = Engine::Delegate<void(std::vector<std::string>)>;
 
-Platform::GalleryPicker* Picker() {
-    auto* runtime = Engine::Runtime::Current();
-    return runtime ? runtime->Services().Get<Platform::GalleryPicker>() : nullptr;
-}
-
 } // namespace
 
 void PictureChooser::Awake() {
-    if (Platform::GalleryPicker* picker = Picker())
+    if (Platform::GalleryPicker* picker = MenuWidgets::Service<Platform::GalleryPicker>())
         picker->ChoiceNeeded += Presenter(this, &PictureChooser::Present);
     MenuWidgets::OnClick(m_ChooserCancelButton,
                          Engine::Delegate<void()>(this, &PictureChooser::Cancel));
 }
 
 void PictureChooser::OnDestroy() {
-    if (Platform::GalleryPicker* picker = Picker())
+    if (Platform::GalleryPicker* picker = MenuWidgets::Service<Platform::GalleryPicker>())
         picker->ChoiceNeeded -= Presenter(this, &PictureChooser::Present);
 }
 
@@ -59,13 +53,13 @@ void PictureChooser::AddRow(const std::string& path) {
 
 void PictureChooser::Choose(const std::string& path) {
     MenuWidgets::Show(m_ChooserPanel, false);
-    if (Platform::GalleryPicker* picker = Picker())
+    if (Platform::GalleryPicker* picker = MenuWidgets::Service<Platform::GalleryPicker>())
         picker->Choose(path);
 }
 
 void PictureChooser::Cancel() {
     MenuWidgets::Show(m_ChooserPanel, false);
-    if (Platform::GalleryPicker* picker = Picker())
+    if (Platform::GalleryPicker* picker = MenuWidgets::Service<Platform::GalleryPicker>())
         picker->CancelChoice();
 }
 

@@ -3,6 +3,7 @@
 #include "beacons/BluetoothManager.h"
 #include "data/Coupon.h"
 #include "data/SavedData.h"
+#include "menu/MenuErrorTexts.h"
 #include "menu/MenuScenes.h"
 #include "menu/MenuWidgets.h"
 #include "rest/RestManager.h"
@@ -99,7 +100,7 @@ void Product::OnCover(std::shared_ptr<Engine::Texture2D> texture) {
 }
 
 void Product::OnCoverFailed(const Vantor::Rest::RestUtil::RestCallError& error) {
-    MenuWidgets::Log(error.Description.value_or(error.Error));
+    MenuWidgets::Log(MenuErrorTexts::Logged(error));
 }
 
 void Product::ShowInfo() {
@@ -141,7 +142,7 @@ void Product::DiscountCode() {
 
 void Product::OnDiscountFailed(const Vantor::Rest::RestUtil::RestCallError& error) {
     MenuWidgets::Warn("No discount code for " + std::to_string(m_Id) + ": " +
-                      error.Description.value_or(error.Error));
+                      MenuErrorTexts::Logged(error));
 }
 
 void Product::OnDiscount(ProductDiscount discount) {

@@ -5,7 +5,6 @@
 #include "data/SavedData.h"
 #include "menu/MenuWidgets.h"
 #include "platform/device/Device.h"
-#include "platform/engine/Runtime.h"
 
 namespace Brindle::Framework::UI {
 
@@ -47,8 +46,7 @@ void Shop::RedirectPhone() {
 }
 
 void Shop::Open(const std::string& url) {
-    auto* runtime = Engine::Runtime::Current();
-    auto* device = runtime ? runtime->Services().Get<Platform::Device>() : nullptr;
+    auto* device = MenuWidgets::Service<Platform::Device>();
     if (!device || !device->OpenURL(url))
         MenuWidgets::Warn("Shop: nothing on this device opens " + url);
 }

@@ -50,7 +50,7 @@ void ShopsPanel::OnShops(std::vector<ShopRecord> shops) {
 }
 
 void ShopsPanel::OnShopsFailed(const RestManager::RestCallError& error) {
-    MenuWidgets::Log(error.Description.value_or(error.Error));
+    MenuWidgets::Log(MenuErrorTexts::Logged(error));
     // Without this the overlay would stay over a panel the user cannot
     // leave; the pop-up says why the list is empty.
     MenuWidgets::Refuse(MenuErrorTexts::Download("ERROR_SHOPS_NOT_FETCHED", error), nullptr);

@@ -2,28 +2,13 @@
 
 #include "menu/MenuWidgets.h"
 #include "platform/credentials/CredentialStore.h"
-#include "platform/engine/Runtime.h"
 #include "platform/prefs/Preferences.h"
 
 namespace Brindle::Framework::UI {
 
-namespace {
-
-Platform::Preferences* Prefs() {
-    auto* runtime = Engine::Runtime::Current();
-    return runtime ? runtime->Services().Get<Platform::Preferences>() : nullptr;
-}
-
-Platform::CredentialStore* Secrets() {
-    auto* runtime = Engine::Runtime::Current();
-    return runtime ? runtime->Services().Get<Platform::CredentialStore>() : nullptr;
-}
-
-} // namespace
-
 void StoredCredentials::Store(const std::string& username, const std::string& password) {
-    Platform::Preferences* prefs = Prefs();
-    Platform::CredentialStore* secrets = Secrets();
+    Platform::Preferences* prefs = MenuWidgets::Service<Platform::Preferences>();
+    Platform::CredentialStore* secrets = MenuWidgets::Service<Platform::CredentialStore>();
     const bool kept = secrets && secrets->Set(PasswordKey, password);
     if (!kept)
         MenuWidgets::Warn(
@@ -45,29 +30,30 @@ void StoredCredentials::Store(const std::string& username, const std::string& pa
 }
 
 bool StoredCredentials::AutoLogin() {
-    const Platform::Preferences* prefs = Prefs();
+    const Platform::Preferences* prefs = MenuWidgets::Service<Platform::Preferences>();
     return prefs && prefs->HasKey(AutologinKey) && prefs->GetInt(AutologinKey, 0) == 1;
 }
 
 std::string StoredCredentials::Username() {
-    const Platform::Preferences* prefs = Prefs();
+    const Platform::Preferences* prefs = MenuWidgets::Service<Platform::Preferences>();
     return prefs ? prefs->GetString(UsernameKey) : std::string();
 }
 
 std::string StoredCredentials::Password() {
-    const Platform::CredentialStore* secrets = Secrets();
+    const Platform::CredentialStore* secrets = MenuWidgets::Service<Platform::CredentialStore>();
     if (!secrets)
         return {};
     return secrets->Get(PasswordKey).value_or(std::string());
 }
 
 void StoredCredentials::WipeAll() {
-    if (Platform::Preferences* prefs = Prefs()) {
+    if (Platform::Preferences* prefs = MenuWidgets::Service<Platform::Preferences>()) {
         prefs->DeleteAll();
         if (!prefs->Save())
             MenuWidgets::Warn("The preferences could not be saved.");
     }
-    if (Platform::CredentialStore* secrets = Secrets(); secrets && !secrets->Delete(PasswordKey))
+    if (Platform::CredentialStore* secrets = MenuWidgets::Service<Platform::CredentialStore>();
+        secrets && !secrets->Delete(PasswordKey))
         MenuWidgets::Warn("The stored password could not be removed from the credential store.");
 }
 

@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "data/SavedData.h"
+#include "menu/MenuErrorTexts.h"
 #include "menu/MenuWidgets.h"
 #include "platform/engine/Resources.h"
-#include "platform/engine/Runtime.h"
 #include "platform/picker/GalleryPicker.h"
 #include "rest/RestManager.h"
 #include "shell/messages/MessageType.h"
 #include "ui/LocalisationManager.h"
 
 using Brindle::Framework::Data::SavedData;
+using Brindle::Framework::UI::MenuErrorTexts;
 using Brindle::Framework::UI::MenuWidgets;
 using Orvane::Framework::Managers::RestManager;
 using Vantor::Framework::MessageType;
@@ -24,15 +25,10 @@ using Click = Engine::Delegate<void()>;
 using Picked = Engine::Delegate<void(std::shared_ptr<Engine::Texture2D>, std::string)>;
 using Failed = Engine::Delegate<void(std::string)>;
 
-Platform::GalleryPicker* Picker() {
-    auto* runtime = Engine::Runtime::Current();
-    return runtime ? runtime->Services().Get<Platform::GalleryPicker>() : nullptr;
-}
-
 } // namespace
 
 void StoryPanel::Awake() {
-    if (Platform::GalleryPicker* picker = Picker()) {
+    if (Platform::GalleryPicker* picker = MenuWidgets::Service<Platform::GalleryPicker>()) {
         picker->ImagePicked += Picked(this, &StoryPanel::PickedImageFromGallery);
         picker->PickFailed += Failed(this, &StoryPanel::PickFailed);
     }
@@ -43,7 +39,7 @@ void StoryPanel::Awake() {
 }
 
 void StoryPanel::OnDestroy() {
-    if (Platform::GalleryPicker* picker = Picker()) {
+    if (Platform::GalleryPicker* picker = MenuWidgets::Service<Platform::GalleryPicker>()) {
         picker->ImagePicked -= Picked(this, &StoryPanel::PickedImageFromGallery);
         picker->PickFailed -= Failed(this, &StoryPanel::PickFailed);
     }
@@ -68,7 +64,7 @@ void StoryPanel::ShowProductName() {
 }
 
 void StoryPanel::PickImageFromGallery() {
-    Platform::GalleryPicker* picker = Picker();
+    Platform::GalleryPicker* picker = MenuWidgets::Service<Platform::GalleryPicker>();
     if (!picker) {
         MenuWidgets::Warn("StoryPanel: this device has no gallery picker.");
         return;
@@ -119,8 +115,7 @@ void StoryPanel::OnPosted() {
 
 void StoryPanel::OnPostFailed(const RestManager::RestCallError& error) {
     EnableButtons();
-    MenuWidgets::Warn("StoryPanel: the story was not posted: " +
-                      error.Description.value_or(error.Error));
+    MenuWidgets::Warn("StoryPanel: the story was not posted: " + MenuErrorTexts::Logged(error));
 }
 
 void StoryPanel::Tell(std::string text) {
