@@ -222,15 +222,28 @@ int ScriptRunner::Click(const ScriptCommand& command, const Engine::ScreenRect& 
     return Passed;
 }
 
-int ScriptRunner::Tap(const ScriptCommand& command) {
+const Engine::RectTransform* ScriptRunner::TargetRect(const ScriptCommand& command,
+                                                      const std::string& verb, std::string& error) {
     ResolvedTarget target = m_Resolver.Resolve(*command.target);
-    if (target.status != ResolvedTarget::Status::Found)
-        return Error(command.line, "tap: " + target.message);
-    if (!target.object)
-        return Error(command.line, "tap: '" + command.target->text + "' does not name an object");
-    auto* rect = dynamic_cast<Engine::RectTransform*>(&target.object->GetTransform());
+    if (target.status != ResolvedTarget::Status::Found) {
+        error = verb + ": " + target.message;
+        return nullptr;
+    }
+    if (!target.object) {
+        error = verb + ": '" + command.target->text + "' does not name an object";
+        return nullptr;
+    }
+    const auto* rect = dynamic_cast<const Engine::RectTransform*>(&target.object->GetTransform());
     if (!rect)
-        return Error(command.line, "tap: " + target.object->Path() + " has no screen rectangle");
+        error = verb + ": " + target.object->Path() + " has no screen rectangle";
+    return rect;
+}
+
+int ScriptRunner::Tap(const ScriptCommand& command) {
+    std::string error;
+    const Engine::RectTransform* rect = TargetRect(command, "tap", error);
+    if (!rect)
+        return Error(command.line, error);
     return Click(command, rect->screenRect);
 }
 
@@ -446,14 +459,10 @@ int ScriptRunner::Dump(const ScriptCommand& command) {
 }
 
 int ScriptRunner::Wheel(const ScriptCommand& command) {
-    ResolvedTarget target = m_Resolver.Resolve(*command.target);
-    if (target.status != ResolvedTarget::Status::Found)
-        return Error(command.line, "wheel: " + target.message);
-    if (!target.object)
-        return Error(command.line, "wheel: '" + command.target->text + "' does not name an object");
-    auto* rect = dynamic_cast<Engine::RectTransform*>(&target.object->GetTransform());
+    std::string error;
+    const Engine::RectTransform* rect = TargetRect(command, "wheel", error);
     if (!rect)
-        return Error(command.line, "wheel: " + target.object->Path() + " has no screen rectangle");
+        return Error(command.line, error);
     const Engine::ScreenRect area = rect->screenRect;
     if (area.Empty()) {
         Out() << "driver: " << command.line

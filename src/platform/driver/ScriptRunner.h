@@ -16,6 +16,7 @@
 
 namespace Engine {
 class CaptureLogSink;
+class RectTransform;
 class Runtime;
 } // namespace Engine
 
@@ -80,6 +81,10 @@ private:
     // Turns the mouse wheel over the target, spread evenly over the frames.
     int Wheel(const ScriptCommand& command);
 
+    // The screen rectangle of the object the command's target names, or null
+    // with `error` saying why (starting with `verb`).
+    const Engine::RectTransform* TargetRect(const ScriptCommand& command, const std::string& verb,
+                                            std::string& error);
     // Presses and releases the primary button at the centre of `rect` over
     // two frames.
     int Click(const ScriptCommand& command, const Engine::ScreenRect& rect);
