@@ -19,10 +19,6 @@ namespace {
 
 class CouponsPanelTest : public TestSupport::RigTest<MenuRig> {
 protected:
-    void StartOnMainView() {
-        StartMenu();
-        bus->Post(MessageType::MenuMain);
-    }
     // The coupons panel opened over the main view.
     void OpenCoupons() {
         Press(menu->m_OpenCouponsButton);

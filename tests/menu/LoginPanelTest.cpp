@@ -113,12 +113,6 @@ void PrintTo(const TokenFailure& c, std::ostream* os) {
     *os << c.name;
 }
 
-TestSupport::ScriptedResponse Unanswered() {
-    TestSupport::ScriptedResponse answer;
-    answer.fault = TestSupport::ScriptedResponse::Fault::CloseWithoutAnswer;
-    return answer;
-}
-
 class LoginTokenFailureTest : public LoginPanelTest,
                               public testing::WithParamInterface<TokenFailure> {};
 
@@ -145,16 +139,16 @@ TEST_P(LoginTokenFailureTest, PopUpSaysWhyAndClosingGivesTheFormBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menu, LoginTokenFailureTest,
-    testing::Values(TokenFailure{"Refused",
-                                 TestSupport::ScriptedResponse::Text(
-                                     R"({"error":"invalid_grant",)"
-                                     R"("error_description":"Wrong user name or password."})",
-                                     400, "application/json"),
-                                 "Wrong user name or password."},
-                    TokenFailure{"Garbage",
-                                 TestSupport::ScriptedResponse::Text("<html>oops</html>", 502),
-                                 "The service gave an answer the app cannot read (502)."},
-                    TokenFailure{"NoAnswer", Unanswered(), "The service cannot be reached."}),
+    testing::Values(
+        TokenFailure{"Refused",
+                     TestSupport::ScriptedResponse::Text(
+                         R"({"error":"invalid_grant",)"
+                         R"("error_description":"Wrong user name or password."})",
+                         400, "application/json"),
+                     "Wrong user name or password."},
+        TokenFailure{"Garbage", TestSupport::ScriptedResponse::Text("<html>oops</html>", 502),
+                     "The service gave an answer the app cannot read (502)."},
+        TokenFailure{"NoAnswer", MenuRig::Unanswered(), "The service cannot be reached."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A list the sign-in needs cannot be fetched: the overlay goes, a pop-up says

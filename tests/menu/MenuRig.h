@@ -151,6 +151,11 @@ public:
         BuildMenu(scene);
         runtime.Step();
     }
+    // The menu started and moved on to its main view.
+    void StartOnMainView(const Scene& scene = {}) {
+        StartMenu(scene);
+        bus->Post(MessageType::MenuMain);
+    }
 
     // The names of the roots shown (of the main view and the nine panels).
     std::set<std::string> Shown() const {
@@ -234,6 +239,21 @@ public:
     static std::string Tokens() {
         return R"({"access_token":"A1","refresh_token":"R1","expires_in":3600,)"
                R"("token_type":"bearer"})";
+    }
+
+    // Records written as JSON text, as one list.
+    static std::string JsonList(const std::vector<std::string>& records) {
+        std::string out = "[";
+        for (const std::string& record : records)
+            out += (out.size() > 1 ? "," : "") + record;
+        return out + "]";
+    }
+
+    // No answer: the connection closes without a byte.
+    static ScriptedResponse Unanswered() {
+        ScriptedResponse answer;
+        answer.fault = ScriptedResponse::Fault::CloseWithoutAnswer;
+        return answer;
     }
 
     // A back end that lets everyone in and has nothing to sell.

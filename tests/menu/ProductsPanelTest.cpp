@@ -32,13 +32,6 @@ std::string Record(int id, const std::string& name, int discount, const std::str
            std::to_string(discount) + R"(,"cover":")" + cover + R"(")" + extra + "}";
 }
 
-std::string List(const std::vector<std::string>& records) {
-    std::string out = "[";
-    for (const std::string& record : records)
-        out += (out.size() > 1 ? "," : "") + record;
-    return out + "]";
-}
-
 class ProductsPanelTest : public TestSupport::RigTest<MenuRig> {
 protected:
     ScriptedResponse Json(const std::string& body, int status = 200) {
@@ -52,8 +45,7 @@ protected:
     }
     // The menu on its main view, then the products panel opened over it.
     void OpenFromMainView(const Scene& scene = {}) {
-        StartMenu(scene);
-        bus->Post(MessageType::MenuMain);
+        StartOnMainView(scene);
         Press(menu->m_OpenProductsButton);
         ASSERT_EQ(Shown(), (Roots{MainView, Products}));
     }
@@ -89,7 +81,7 @@ TEST_F(ProductsPanelTest, OneCardPerRecordInTheBackEndsOrderWithItsCoverAtItsPro
         const std::string path = "/covers/" + std::to_string(row.id) + ".png";
         records.push_back(Record(row.id, row.name, row.discount, Cover(path, row.w, row.h)));
     }
-    server.Route(kProductsPath, Json(List(records)));
+    server.Route(kProductsPath, Json(JsonList(records)));
     OpenFromMainView();
     EXPECT_TRUE(OverlayShown());
     ASSERT_TRUE(Settle());
@@ -125,9 +117,10 @@ TEST_F(ProductsPanelTest, OneCardPerRecordInTheBackEndsOrderWithItsCoverAtItsPro
 
 TEST_F(ProductsPanelTest, ReopeningLeavesOneCardPerRecordOfTheNewListFromTheTop) {
     const std::string cover = Cover("/c.png", 2, 2);
-    server.Enqueue(kProductsPath, Json(List({Record(1, "A", 5, cover), Record(2, "B", 5, cover),
-                                             Record(3, "C", 5, cover)})));
-    server.Enqueue(kProductsPath, Json(List({Record(7, "G", 5, cover), Record(8, "H", 5, cover)})));
+    server.Enqueue(kProductsPath, Json(JsonList({Record(1, "A", 5, cover), Record(2, "B", 5, cover),
+                                                 Record(3, "C", 5, cover)})));
+    server.Enqueue(kProductsPath,
+                   Json(JsonList({Record(7, "G", 5, cover), Record(8, "H", 5, cover)})));
     server.Enqueue(kProductsPath, Json("[]"));
     OpenFromMainView();
     ASSERT_TRUE(Settle());
@@ -162,10 +155,10 @@ TEST_F(ProductsPanelTest, ReopeningLeavesOneCardPerRecordOfTheNewListFromTheTop)
 
 TEST_F(ProductsPanelTest, OpenedAgainBeforeTheFirstListArrivesOnlyTheSecondListIsShown) {
     const std::string cover = Cover("/c.png", 2, 2);
-    auto slow = Json(List({Record(1, "A", 5, cover), Record(2, "B", 5, cover)}));
+    auto slow = Json(JsonList({Record(1, "A", 5, cover), Record(2, "B", 5, cover)}));
     slow.delaySeconds = 0.2;
     server.Enqueue(kProductsPath, slow);
-    server.Enqueue(kProductsPath, Json(List({Record(7, "G", 5, cover)})));
+    server.Enqueue(kProductsPath, Json(JsonList({Record(7, "G", 5, cover)})));
     OpenFromMainView();
     bus->Post(MessageType::MenuProducts);
     ASSERT_TRUE(Settle());
@@ -181,8 +174,8 @@ TEST_F(ProductsPanelTest, ACardDestroyedBeforeItsCoverArrivesIgnoresIt) {
     auto slow = ScriptedResponse::Bytes(TestSupport::TestPictures::QuadrantsPng(6, 2), "image/png");
     slow.delaySeconds = 0.3;
     server.Route("/slow.png", slow);
-    server.Enqueue(kProductsPath, Json(List({Record(1, "A", 5, server.Url("/slow.png"))})));
-    server.Enqueue(kProductsPath, Json(List({Record(2, "B", 5, Cover("/fast.png", 2, 4))})));
+    server.Enqueue(kProductsPath, Json(JsonList({Record(1, "A", 5, server.Url("/slow.png"))})));
+    server.Enqueue(kProductsPath, Json(JsonList({Record(2, "B", 5, Cover("/fast.png", 2, 4))})));
     OpenFromMainView();
     ASSERT_TRUE(StepUntil([this] { return products->m_Products.size() == 1; }));
     const Engine::Ref<ProductCard> first = products->m_Products[0];
@@ -206,8 +199,8 @@ TEST_F(ProductsPanelTest, ACardDestroyedBeforeItsCoverArrivesIgnoresIt) {
 TEST_F(ProductsPanelTest, ACoverThatCannotBeFetchedOrReadLeavesTheCardWithoutAPicture) {
     server.Route("/gone.png", ScriptedResponse::Text("gone", 404));
     server.Route("/text.png", ScriptedResponse::Text("no picture here", 200, "image/png"));
-    server.Route(kProductsPath, Json(List({Record(4, "D", 5, server.Url("/gone.png")),
-                                           Record(6, "F", 5, server.Url("/text.png"))})));
+    server.Route(kProductsPath, Json(JsonList({Record(4, "D", 5, server.Url("/gone.png")),
+                                               Record(6, "F", 5, server.Url("/text.png"))})));
     OpenFromMainView();
     ASSERT_TRUE(Settle());
     const auto cards = Cards();
@@ -233,9 +226,10 @@ TEST_F(ProductsPanelTest, ACoverThatCannotBeFetchedOrReadLeavesTheCardWithoutAPi
 TEST_F(ProductsPanelTest, TheShopsButtonNeedsStoreIdsAndNarrowsTheShopsToThem) {
     server.Route(kShopsPath, Json("[]"));
     const std::string cover = Cover("/c.png", 2, 2);
-    server.Route(kProductsPath, Json(List({Record(1, "None", 5, cover),
-                                           Record(2, "Empty", 5, cover, R"(,"storeIds":[])"),
-                                           Record(3, "Two", 5, cover, R"(,"storeIds":[3,7])")})));
+    server.Route(kProductsPath,
+                 Json(JsonList({Record(1, "None", 5, cover),
+                                Record(2, "Empty", 5, cover, R"(,"storeIds":[])"),
+                                Record(3, "Two", 5, cover, R"(,"storeIds":[3,7])")})));
     OpenFromMainView();
     ASSERT_TRUE(Settle());
     const auto cards = Cards();
@@ -257,7 +251,7 @@ TEST_F(ProductsPanelTest, TheShopsButtonNeedsStoreIdsAndNarrowsTheShopsToThem) {
 TEST_F(ProductsPanelTest, InfoLogsTheViewAndShowsTheNameInBoldOverTheDescription) {
     server.Route(kLogActionPath, Json("{}"));
     server.Route(kProductsPath,
-                 Json(List({Record(5, "A", 5, Cover("/c.png", 4, 2), R"(,"info":"B")")})));
+                 Json(JsonList({Record(5, "A", 5, Cover("/c.png", 4, 2), R"(,"info":"B")")})));
     OpenFromMainView();
     ProductCard& card = OnlyCard();
 
@@ -281,7 +275,7 @@ TEST_F(ProductsPanelTest, ADiscountCodeIsShownUnchangedAndKeptAsACoupon) {
     const std::string code = " Ab-12 <i>x</i>  ";
     server.Route(kDiscountPath, Json(R"({"couponCode":" Ab-12 <i>x</i>  "})"));
     const std::string cover = Cover("/c.png", 3, 6);
-    server.Route(kProductsPath, Json(List({Record(5, "Lamp", 20, cover)})));
+    server.Route(kProductsPath, Json(JsonList({Record(5, "Lamp", 20, cover)})));
     OpenFromMainView();
     ProductCard& card = OnlyCard();
 
@@ -308,7 +302,7 @@ TEST_F(ProductsPanelTest, ADiscountCodeIsShownUnchangedAndKeptAsACoupon) {
 
 TEST_F(ProductsPanelTest, AFailedDiscountRequestShowsNothingAndSaysWhyInTheLog) {
     server.Route(kDiscountPath, Json(R"({"message":"No discount today."})", 400));
-    server.Route(kProductsPath, Json(List({Record(5, "Lamp", 20, Cover("/c.png", 2, 2))})));
+    server.Route(kProductsPath, Json(JsonList({Record(5, "Lamp", 20, Cover("/c.png", 2, 2))})));
     OpenFromMainView();
     Press(OnlyCard().m_DiscountButton);
     ASSERT_TRUE(Settle());
@@ -320,7 +314,7 @@ TEST_F(ProductsPanelTest, AFailedDiscountRequestShowsNothingAndSaysWhyInTheLog) 
 }
 
 TEST_F(ProductsPanelTest, PlayTakesTheCoverToTheMinigameAndStoryOpensTheStoryPanel) {
-    server.Route(kProductsPath, Json(List({Record(6, "F", 5, Cover("/c.png", 2, 2))})));
+    server.Route(kProductsPath, Json(JsonList({Record(6, "F", 5, Cover("/c.png", 2, 2))})));
     OpenFromMainView();
     ProductCard& card = OnlyCard();
 
@@ -361,23 +355,17 @@ TEST_P(ProductsListFailureTest, ThePanelGoesWithTheOverlayAndAPopUpSaysWhy) {
     EXPECT_FALSE(PopUpPending());
 }
 
-TestSupport::ScriptedResponse Unanswered() {
-    TestSupport::ScriptedResponse answer;
-    answer.fault = TestSupport::ScriptedResponse::Fault::CloseWithoutAnswer;
-    return answer;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Menu, ProductsListFailureTest,
-    testing::Values(ListFailure{"Refused",
-                                TestSupport::ScriptedResponse::Text(
-                                    R"({"Code":503,"Message":"The catalogue is closed."})", 503,
-                                    "application/json"),
-                                "The catalogue is closed."},
-                    ListFailure{"Garbage",
-                                TestSupport::ScriptedResponse::Text("<html>oops</html>", 502),
-                                "The service gave an answer the app cannot read (502)."},
-                    ListFailure{"Unreachable", Unanswered(), "The service cannot be reached."}),
+    testing::Values(
+        ListFailure{
+            "Refused",
+            TestSupport::ScriptedResponse::Text(
+                R"({"Code":503,"Message":"The catalogue is closed."})", 503, "application/json"),
+            "The catalogue is closed."},
+        ListFailure{"Garbage", TestSupport::ScriptedResponse::Text("<html>oops</html>", 502),
+                    "The service gave an answer the app cannot read (502)."},
+        ListFailure{"Unreachable", MenuRig::Unanswered(), "The service cannot be reached."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The discount request names the beacon of the shop the user stands in: the
@@ -402,7 +390,7 @@ protected:
                  R"({"address":"C4:00:00:00:00:01","name":"one","from":0.7},)"
                  R"({"address":"c4:00:00:00:00:02","name":"two","from":0.8}]})");
         server.Route(kDiscountPath, Json(R"({"couponCode":"C"})"));
-        server.Route(kProductsPath, Json(List({Record(5, "Lamp", 20, Cover("/c.png", 2, 2))})));
+        server.Route(kProductsPath, Json(JsonList({Record(5, "Lamp", 20, Cover("/c.png", 2, 2))})));
         OpenFromMainView({.scanner = true});
         TestSupport::Live(BluetoothManager::s_Instance).Init();
         ASSERT_TRUE(StepUntil([] {

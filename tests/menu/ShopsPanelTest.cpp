@@ -26,22 +26,10 @@ std::string Record(int id, const std::string& name, const std::string& extra = "
     return R"({"shopId":)" + std::to_string(id) + R"(,"name":")" + name + R"(")" + extra + "}";
 }
 
-std::string List(const std::vector<std::string>& records) {
-    std::string out = "[";
-    for (const std::string& record : records)
-        out += (out.size() > 1 ? "," : "") + record;
-    return out + "]";
-}
-
 class ShopsPanelTest : public TestSupport::RigTest<MenuRig> {
 protected:
     void RouteShops(const std::string& body) {
         server.Route(kShopsPath, ScriptedResponse::Text(body, 200, "application/json"));
-    }
-    // The menu on its main view (its start forgets the shops known before).
-    void StartOnMainView() {
-        StartMenu();
-        bus->Post(MessageType::MenuMain);
     }
     // The shops panel opened over the main view.
     void OpenShops() {
@@ -62,9 +50,9 @@ protected:
 };
 
 TEST_F(ShopsPanelTest, FromTheMainMenuEveryShopIsListedAndReplacesTheKnownShops) {
-    RouteShops(List({Record(4, "Dell", R"(,"address":"1 Main St","category":"Bakery")"),
-                     Record(2, "Bay", R"(,"address":"2 Side St","category":"Books")"),
-                     Record(9, "Cove", R"(,"address":"3 Back St","category":"Bikes")")}));
+    RouteShops(JsonList({Record(4, "Dell", R"(,"address":"1 Main St","category":"Bakery")"),
+                         Record(2, "Bay", R"(,"address":"2 Side St","category":"Books")"),
+                         Record(9, "Cove", R"(,"address":"3 Back St","category":"Bikes")")}));
     StartOnMainView();
     SavedData::Shops = {Brindle::Framework::Data::Shop{}};
     OpenShops();
@@ -113,11 +101,11 @@ TEST_F(ShopsPanelTest, FromTheMainMenuEveryShopIsListedAndReplacesTheKnownShops)
 
 TEST_F(ShopsPanelTest, OpenedAgainBeforeTheFirstListArrivesOnlyTheSecondListIsShown) {
     auto slow =
-        ScriptedResponse::Text(List({Record(1, "A"), Record(2, "B")}), 200, "application/json");
+        ScriptedResponse::Text(JsonList({Record(1, "A"), Record(2, "B")}), 200, "application/json");
     slow.delaySeconds = 0.2;
     server.Enqueue(kShopsPath, slow);
     server.Enqueue(kShopsPath,
-                   ScriptedResponse::Text(List({Record(7, "G")}), 200, "application/json"));
+                   ScriptedResponse::Text(JsonList({Record(7, "G")}), 200, "application/json"));
     OpenFromMainView();
     bus->Post(MessageType::MenuShops);
     ASSERT_TRUE(Settle());
@@ -141,7 +129,7 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
 class ShopsFilterTest : public ShopsPanelTest, public testing::WithParamInterface<FilterCase> {};
 
 TEST_P(ShopsFilterTest, OnlyTheChosenShopsStayShownAndCancelLeadsBackToTheProducts) {
-    RouteShops(List({Record(1, "A"), Record(3, "C"), Record(5, "E"), Record(7, "G")}));
+    RouteShops(JsonList({Record(1, "A"), Record(3, "C"), Record(5, "E"), Record(7, "G")}));
     server.Route(kProductsPath, ScriptedResponse::Text("[]", 200, "application/json"));
     StartMenu();
     SavedData::ChosenShops = GetParam().chosen;
@@ -175,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Menu, ShopsFilterTest,
 
 TEST_F(ShopsPanelTest, MapAndPhoneGoThroughTheDeviceUnchangedAndNeedTheirValue) {
     RouteShops(
-        List({Record(1, "Both",
-                     R"(,"googleMapUrl":"https://maps.example/?q=1%20Main&z=3",)"
-                     R"("phone":"+30 210 123 4567")"),
-              Record(2, "Neither", R"(,"googleMapUrl":"","phone":"")"), Record(3, "Absent")}));
+        JsonList({Record(1, "Both",
+                         R"(,"googleMapUrl":"https://maps.example/?q=1%20Main&z=3",)"
+                         R"("phone":"+30 210 123 4567")"),
+                  Record(2, "Neither", R"(,"googleMapUrl":"","phone":"")"), Record(3, "Absent")}));
     OpenFromMainView();
     ASSERT_TRUE(Settle());
     const auto cards = Cards();
@@ -202,9 +190,9 @@ TEST_F(ShopsPanelTest, MapAndPhoneGoThroughTheDeviceUnchangedAndNeedTheirValue) 
 }
 
 TEST_F(ShopsPanelTest, InfoShowsThePictureAndTheTextsOfTheLaterRecordOfAnId) {
-    RouteShops(List({Record(1, "First", R"(,"description":"first text")"),
-                     Record(1, "Second", R"(,"description":"second text")"),
-                     Record(2, "Other", R"(,"description":"other text")")}));
+    RouteShops(JsonList({Record(1, "First", R"(,"description":"first text")"),
+                         Record(1, "Second", R"(,"description":"second text")"),
+                         Record(2, "Other", R"(,"description":"other text")")}));
     const auto picture = std::make_shared<Engine::Texture2D>(6, 3);
     SavedData::ShopImages["1"] = picture;
     OpenFromMainView();
@@ -247,12 +235,6 @@ void PrintTo(const ListFailure& c, std::ostream* os) {
     *os << c.name;
 }
 
-TestSupport::ScriptedResponse Unanswered() {
-    TestSupport::ScriptedResponse answer;
-    answer.fault = TestSupport::ScriptedResponse::Fault::CloseWithoutAnswer;
-    return answer;
-}
-
 class ShopsListFailureTest : public ShopsPanelTest,
                              public testing::WithParamInterface<ListFailure> {};
 
@@ -283,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Closed today.", "HTTP 503"},
         ListFailure{"Garbage", TestSupport::ScriptedResponse::Text("<html>oops</html>", 502),
                     "The service gave an answer the app cannot read (502).", "HTTP 502"},
-        ListFailure{"Unreachable", Unanswered(), "The service cannot be reached.", nullptr}),
+        ListFailure{"Unreachable", MenuRig::Unanswered(), "The service cannot be reached.",
+                    nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
