@@ -177,7 +177,7 @@ void InputField::UpdateLabel() {
 }
 
 void InputField::ShowPart(Text& label, std::u32string shown, std::size_t caret) {
-    const auto* rt = dynamic_cast<const RectTransform*>(&label.GetTransform());
+    const auto* rt = label.GetTransform().AsRect();
     ViewKey key{std::move(shown),
                 caret,
                 rt ? glm::vec2{rt->screenRect.width, rt->screenRect.height} : glm::vec2{0, 0},
@@ -343,7 +343,7 @@ void InputField::OnPointerDown(PointerEventData& data) {
 std::size_t InputField::IndexAt(glm::vec2 screen) const {
     const std::size_t size = m_Buffer.CodePoints().size();
     Text* label = textComponent.Get();
-    const auto* rt = label ? dynamic_cast<const RectTransform*>(&label->GetTransform()) : nullptr;
+    const auto* rt = label ? label->GetTransform().AsRect() : nullptr;
     if (!rt)
         return size;
     const ScreenRect& box = rt->screenRect;
