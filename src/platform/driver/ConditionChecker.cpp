@@ -74,6 +74,8 @@ Outcome ConditionChecker::Check(const ScriptCondition& condition) const {
         return Text(condition, true);
     case ConditionKind::Value:
         return Value(condition);
+    case ConditionKind::Near:
+        return Near(condition);
     case ConditionKind::Count:
         return Count(condition);
     case ConditionKind::Scene:
@@ -236,6 +238,20 @@ Outcome ConditionChecker::Value(const ScriptCondition& condition) const {
     if (expected.Matches(found))
         return Held();
     return NotHeld(target.secret ? "a different (hidden) value" : ScriptValue::Describe(found));
+}
+
+Outcome ConditionChecker::Near(const ScriptCondition& condition) const {
+    ResolvedTarget target = m_Resolver.Resolve(*condition.target);
+    if (target.status == ResolvedTarget::Status::Error)
+        return Broken(target.message);
+    if (target.status == ResolvedTarget::Status::Missing)
+        return NotHeld(target.message);
+    if (!target.value)
+        return Broken("'" + condition.target->text + "' has no value");
+    const nlohmann::json found = Plain(*target.value);
+    if (condition.value->Within(found, condition.tolerance))
+        return Held();
+    return NotHeld(ScriptValue::Describe(found));
 }
 
 Outcome ConditionChecker::Count(const ScriptCondition& condition) const {

@@ -43,6 +43,7 @@ private:
     // The whole text equals the condition's, or (`part`) holds it somewhere.
     Outcome Text(const ScriptCondition& condition, bool part) const;
     Outcome Value(const ScriptCondition& condition) const;
+    Outcome Near(const ScriptCondition& condition) const;
     Outcome Count(const ScriptCondition& condition) const;
     Outcome Log(const ScriptCondition& condition, bool wantLine) const;
     Outcome Pref(const ScriptCondition& condition) const;

@@ -17,6 +17,7 @@ enum class ConditionKind {
     Text,
     Contains,
     Value,
+    Near,
     Count,
     Scene,
     Log,
@@ -40,7 +41,8 @@ struct ScriptCondition {
     std::string folder;
     std::optional<ScriptValue> value;
     std::int64_t count{0};
-    std::string source; // the condition as written, for messages
+    double tolerance{0.0}; // `near`: the largest difference that holds
+    std::string source;    // the condition as written, for messages
 };
 
 enum class CommandKind {

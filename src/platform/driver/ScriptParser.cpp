@@ -19,7 +19,7 @@ struct ConditionSpec {
     int arguments;
 };
 
-constexpr std::array<ConditionSpec, 16> kConditions{{
+constexpr std::array<ConditionSpec, 17> kConditions{{
     {"active", ConditionKind::Active, 1},
     {"inactive", ConditionKind::Inactive, 1},
     {"interactable", ConditionKind::Interactable, 1},
@@ -27,6 +27,7 @@ constexpr std::array<ConditionSpec, 16> kConditions{{
     {"text", ConditionKind::Text, 2},
     {"contains", ConditionKind::Contains, 2},
     {"value", ConditionKind::Value, 2},
+    {"near", ConditionKind::Near, 3},
     {"count", ConditionKind::Count, 2},
     {"scene", ConditionKind::Scene, 1},
     {"log", ConditionKind::Log, 1},
@@ -149,6 +150,18 @@ bool ParseCondition(Tokens tokens, Tokens written, ScriptCondition& condition, s
     case ConditionKind::Value:
         condition.value = ScriptValue::FromToken(tokens[2], error);
         return condition.value && ParseTarget(first, condition.target, error);
+    case ConditionKind::Near: {
+        condition.value = ScriptValue::FromToken(tokens[2], error);
+        if (!condition.value)
+            return false;
+        if (!condition.value->IsNumeric())
+            return Fail(error, "near: '" + tokens[2].text +
+                                   "' is not a number or a list of numbers (null for any)");
+        if (!ParseSeconds(tokens[3], condition.tolerance))
+            return Fail(error,
+                        "near: '" + tokens[3].text + "' is not a tolerance (a number, 0 or more)");
+        return ParseTarget(first, condition.target, error);
+    }
     case ConditionKind::Count:
         if (!ParseInteger(tokens[2], condition.count))
             return Fail(error, "count: '" + tokens[2].text + "' is not a whole number");

@@ -210,13 +210,17 @@ int ScriptRunner::Click(const ScriptCommand& command, const Engine::ScreenRect& 
     }
     const float x = rect.x + rect.width * 0.5f;
     const float y = rect.y + rect.height * 0.5f;
+    // As the window reports a click: the primary button and, while it is held,
+    // touch 0, so code that reads touches (a game's tap) sees it too.
     Engine::Input& input = m_Runtime.GetInput();
     input.SetPointerPosition({x, y});
     input.PressButton(0);
+    input.SetTouches({{0, {x, y}, Engine::TouchPhase::Began}});
     if (!Frame())
         return Stopped(command);
     input.SetPointerPosition({x, y});
     input.ReleaseButton(0);
+    input.SetTouches({{0, {x, y}, Engine::TouchPhase::Ended}});
     if (!Frame())
         return Stopped(command);
     return Passed;

@@ -1,5 +1,6 @@
 #include "platform/driver/ScriptValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -94,6 +95,30 @@ ScriptValue ScriptValue::FromJson(nlohmann::json json) {
 
 bool ScriptValue::Matches(const nlohmann::json& found) const {
     return JsonMatches(m_Json, found);
+}
+
+bool ScriptValue::IsNumeric() const {
+    if (m_Json.is_number())
+        return true;
+    return m_Json.is_array() && !m_Json.empty() &&
+           std::all_of(m_Json.begin(), m_Json.end(),
+                       [](const nlohmann::json& v) { return v.is_number() || v.is_null(); });
+}
+
+bool ScriptValue::Within(const nlohmann::json& found, double tolerance) const {
+    const auto near = [tolerance](const nlohmann::json& want, const nlohmann::json& got) {
+        if (want.is_null())
+            return true;
+        return got.is_number() && std::fabs(want.get<double>() - got.get<double>()) <= tolerance;
+    };
+    if (m_Json.is_number())
+        return near(m_Json, found);
+    if (!found.is_array() || found.size() != m_Json.size())
+        return false;
+    for (std::size_t i = 0; i < m_Json.size(); ++i)
+        if (!near(m_Json[i], found[i]))
+            return false;
+    return true;
 }
 
 std::string ScriptValue::ToString() const {

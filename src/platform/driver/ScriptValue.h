@@ -25,6 +25,11 @@ public:
     // Numbers compare with a small tolerance (fields are often floats);
     // arrays and objects element by element; everything else exactly.
     bool Matches(const nlohmann::json& found) const;
+    // A number, or a list of numbers and nulls.
+    bool IsNumeric() const;
+    // Every number within `tolerance` of the found one; a null in a list
+    // matches anything there (a position checked on one axis).
+    bool Within(const nlohmann::json& found, double tolerance) const;
 
     // The value written back as a script would write it.
     std::string ToString() const;

@@ -65,4 +65,18 @@ TEST(ScriptValue, DescribesValuesAsAScriptWritesThem) {
     EXPECT_EQ(ScriptValue::FromJson(true).ToString(), "true");
 }
 
+TEST(ScriptValue, WithinComparesEachNumberAndSkipsNones) {
+    std::string error;
+    const auto x = *ScriptValue::FromToken({"[0.5,null,2]", false}, &error);
+    ASSERT_TRUE(x.IsNumeric());
+    EXPECT_TRUE(x.Within(nlohmann::json::array({0.58, 40.0, 2.0}), 0.1));
+    EXPECT_FALSE(x.Within(nlohmann::json::array({0.62, 40.0, 2.0}), 0.1));
+    EXPECT_FALSE(x.Within(nlohmann::json::array({0.5, 40.0}), 0.1));
+    EXPECT_FALSE(x.Within(0.5, 0.1));
+    EXPECT_TRUE(ScriptValue::FromJson(1.0).Within(1.0, 0.0));
+    EXPECT_FALSE(ScriptValue::FromJson(1.0).Within("1", 5.0));
+    EXPECT_FALSE(ScriptValue::Text("1").IsNumeric());
+    EXPECT_FALSE(ScriptValue::FromJson(nlohmann::json::array()).IsNumeric());
+}
+
 } // namespace
