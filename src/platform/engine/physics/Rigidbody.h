@@ -1,0 +1,59 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+// Makes its object a body of the runtime's PhysicsWorld, shaped by the
+// object's BoxCollider (without one it collides with nothing).
+//   dynamic   (isKinematic false): moved by gravity and contacts; after every
+//             step its world position and rotation are written into the
+//             transform, whatever its parent does.
+//   kinematic (isKinematic true): follows its transform's world pose before
+//             every step, moving with the velocity that takes it there, so
+//             dynamic bodies it pushes react; gravity does not act on it.
+// While disabled or inactive it is out of the world; when it comes back it
+// starts from its transform's pose, at rest. Units: kilograms, metres,
+// seconds; drag is the share of velocity lost per second of a step
+// (v' = v / (1 + drag * step)).
+class Rigidbody : public Component {
+public:
+    float mass{1.0f};
+    bool useGravity{true};
+    bool isKinematic{false};
+    float drag{0.0f};
+    float angularDrag{0.05f};
+
+    void VisitFields(FieldVisitor& v) override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    bool IsKinematic() const { return isKinematic; }
+    // Takes effect at the next step: a body made dynamic keeps the velocity
+    // it was following with, one made kinematic holds where it is.
+    void SetKinematic(bool kinematic) { isKinematic = kinematic; }
+
+    // World metres per second; zero while out of the world. Setting it moves
+    // a dynamic body (and wakes it); a kinematic body ignores it.
+    glm::vec3 Velocity() const;
+    void SetVelocity(const glm::vec3& velocity);
+    // World radians per second about each axis.
+    glm::vec3 AngularVelocity() const;
+    void SetAngularVelocity(const glm::vec3& velocity);
+
+    // A dynamic body at rest long enough is put to sleep until touched, moved
+    // or given a velocity.
+    bool IsSleeping() const;
+    void WakeUp();
+
+private:
+    friend class PhysicsWorld;
+
+    PhysicsWorld::Body* m_Body{nullptr};
+};
+
+} // namespace Engine
