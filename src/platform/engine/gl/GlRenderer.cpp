@@ -749,7 +749,7 @@ void GlRenderer::DrawScene(const RenderScene& scene, const ScreenRect& viewport)
             glUniform1f(uniform("u_FlipV"), flip ? 1.0f : 0.0f);
             glUniform4fv(uniform("u_Colour"), 1, glm::value_ptr(draw.material.colour));
             glUniform3fv(uniform("u_Emission"), 1, glm::value_ptr(draw.material.emission));
-            glUniform1f(uniform("u_Lit"), draw.material.lit ? 1.0f : 0.0f);
+            glUniform1f(uniform("u_Lit"), draw.material.shader == DrawShader::Unlit ? 0.0f : 1.0f);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture);
             glBindVertexArray(mesh->vao);

@@ -7,25 +7,36 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/engine/render/LightShadows.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/TextureSource.h"
 
 namespace Engine {
 
-// A simple lit material: base colour times an optional texture, Lambert
-// diffuse from the scene's directional light plus ambient, optional emission.
-struct Material {
+// Standard: base colour times an optional texture, diffuse and a little
+// specular from the scene's directional light plus ambient, shadows.
+// Unlit: colour times texture, alpha kept. Gradient: the mesh is ignored and
+// the whole viewport is filled behind everything, bottomColour at its bottom
+// edge blending to topColour at its top.
+enum class DrawShader { Standard, Unlit, Gradient };
+
+// What the renderer needs of a material for one draw.
+struct DrawMaterial {
+    DrawShader shader{DrawShader::Standard};
     glm::vec4 colour{1, 1, 1, 1};
+    glm::vec4 topColour{1, 1, 1, 1};    // Gradient
+    glm::vec4 bottomColour{0, 0, 0, 1}; // Gradient
     std::shared_ptr<const TextureSource> texture{};
     glm::vec3 emission{0, 0, 0};
-    bool lit{true};
     bool transparent{false}; // alpha-blended, drawn after opaque meshes
 };
 
 struct MeshDraw {
     std::shared_ptr<const Mesh> mesh{};
-    Material material{};
+    DrawMaterial material{};
     glm::mat4 model{1.0f};
+    bool castShadows{true};
+    bool receiveShadows{true};
 };
 
 struct SceneCamera {
@@ -33,16 +44,22 @@ struct SceneCamera {
     glm::mat4 projection{1.0f};
     glm::vec4 clearColour{0, 0, 0, 1};
     bool clearColourBuffer{false}; // clear the viewport before drawing
+    bool clearDepthBuffer{true};
 };
 
 struct DirectionalLight {
     glm::vec3 direction{-0.3f, -1.0f, -0.5f}; // towards which the light travels
     glm::vec3 colour{1, 1, 1};
     float intensity{1.0f};
+    LightShadows shadows{LightShadows::None};
+    float shadowStrength{1.0f};
+    int shadowMapSize{2048};
 };
 
-// One 3-D pass: camera, lights and meshes, drawn with depth testing into a
-// viewport of the current target. Built per frame by a layer callback.
+// One 3-D pass: camera, light and meshes, drawn with depth testing into a
+// viewport of the current target. Built per frame by a layer callback. Draws
+// go in list order within their group: Gradient first, then opaque, then
+// transparent ones.
 struct RenderScene {
     SceneCamera camera{};
     DirectionalLight light{};
