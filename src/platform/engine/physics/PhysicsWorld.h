@@ -36,7 +36,7 @@ public:
     // at start-up to set gravity first.
     static PhysicsWorld& Install(Runtime& runtime);
     // The runtime's world, or null when none was installed.
-    static PhysicsWorld* Find(const Runtime& runtime);
+    static PhysicsWorld* Find(Runtime& runtime);
 
     // One step of `seconds`: transforms in, solve, transforms out. Called by
     // the runtime's PhysicsStep event.
@@ -66,6 +66,10 @@ private:
     Body& BodyOf(GameObject& object);
     void Rebuild(Body& body);
     void Release(Body& body);
+    void UpdateDynamics(Body& body, float step);
+    bool TakeTransform(Body& body, float step);
+    static void GiveTransform(Body& body);
+    void WakeDynamicBodies();
 
     std::unique_ptr<Impl> m_Impl;
 };
