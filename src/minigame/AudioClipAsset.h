@@ -26,8 +26,8 @@ public:
 
     // Reads a RIFF/WAVE file's PCM (8, 16, 24 or 32-bit integers, 32 or
     // 64-bit floats) or an MP3 stream, by the bytes' signature.
-    static Engine::ErrorOr<std::unique_ptr<AudioClipAsset>> Decode(
-        std::span<const std::uint8_t> bytes);
+    static Engine::ErrorOr<std::unique_ptr<AudioClipAsset>>
+    Decode(std::span<const std::uint8_t> bytes);
     static void RegisterLoader(Engine::Assets& assets);
 
 private:

@@ -34,8 +34,7 @@ public:
     // The same, placed at a world position once activated.
     Engine::GameObject* GetPooledObject(const std::string& itemName, bool activeState,
                                         glm::vec3 position);
-    Engine::GameObject* GetPooledObject(ObjectPoolItems item, bool activeState,
-                                        glm::vec3 position);
+    Engine::GameObject* GetPooledObject(ObjectPoolItems item, bool activeState, glm::vec3 position);
     // The same, given the node's world position and world rotation once activated.
     Engine::GameObject* GetPooledObject(const std::string& itemName, bool activeState,
                                         const Engine::Transform* node);

@@ -10,6 +10,8 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 
+class GameManager;
+
 // The minigame's screen manager: ties the screens to the game's events and
 // fills the HUD, shop and pop-up labels. The scene's only one is Instance().
 class UIManager : public ZellerCasualGameKit::ZellerUIManger {
@@ -57,4 +59,6 @@ protected:
 
 private:
     static inline Engine::Ref<UIManager> s_Instance;
+    // The game manager subscribed to at creation, to unsubscribe from.
+    Engine::Ref<GameManager> m_Game;
 };
