@@ -12,7 +12,8 @@ namespace {
 
 // Platform adapters read these; they are accepted now so scripts and run
 // scripts can pass them before every adapter exists.
-constexpr std::array<std::string_view, 3> kPlatformOptions{"--camera", "--ble-sim", "--pick-file"};
+constexpr std::array<std::string_view, 4> kPlatformOptions{"--camera", "--ble-sim", "--pick-file",
+                                                           "--ar-sim"};
 
 bool ParseSeconds(const std::string& text, double& out) {
     char* end = nullptr;
@@ -104,7 +105,9 @@ std::string LaunchOptions::Usage() {
            "  --log FILE        also write the engine log to FILE\n"
            "  --camera SOURCE   camera source for the AR scan\n"
            "  --ble-sim FILE    simulated Bluetooth LE radio fed from FILE\n"
-           "  --pick-file PATH  the photo the gallery picker picks\n";
+           "  --pick-file PATH  the photo the gallery picker picks\n"
+           "  --ar-sim MODE     simulated AR session: unsupported (default), plane or\n"
+           "                    plane:WIDTH,DEPTH,HEIGHT (a surface found at once)\n";
 }
 
 } // namespace Brindle::Framework
