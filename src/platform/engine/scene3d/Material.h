@@ -71,7 +71,7 @@ public:
 
 private:
     std::string m_Shader{"Standard"};
-    std::map<std::string, glm::vec4, std::less<>> m_Colors{};
+    std::map<std::string, glm::vec4> m_Colors{};
     std::string m_MainTexturePath{};
     std::shared_ptr<Texture2D> m_MainTexture{};
 };

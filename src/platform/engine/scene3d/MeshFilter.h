@@ -30,6 +30,7 @@ public:
     static std::shared_ptr<const Mesh> BuiltIn(const std::string& name);
 
     void VisitFields(FieldVisitor& v) override;
+    void Awake() override;
 
 private:
     std::shared_ptr<Mesh> m_Own{};

@@ -18,12 +18,12 @@ class Runtime;
 // service, installed on first use.
 class SceneRegistry {
 public:
-    void Add(Camera& camera) { Insert(m_Cameras, camera); }
-    void Add(Light& light) { Insert(m_Lights, light); }
-    void Add(MeshRenderer& renderer) { Insert(m_Renderers, renderer); }
-    void Remove(const Camera& camera) { Erase(m_Cameras, camera); }
-    void Remove(const Light& light) { Erase(m_Lights, light); }
-    void Remove(const MeshRenderer& renderer) { Erase(m_Renderers, renderer); }
+    void Add(Camera& camera);
+    void Add(Light& light);
+    void Add(MeshRenderer& renderer);
+    void Remove(const Camera& camera);
+    void Remove(const Light& light);
+    void Remove(const MeshRenderer& renderer);
 
     const std::vector<Ref<Camera>>& Cameras() const { return m_Cameras; }
     const std::vector<Ref<Light>>& Lights() const { return m_Lights; }
@@ -32,14 +32,6 @@ public:
     static SceneRegistry& Of(Runtime& runtime);
 
 private:
-    template <class T> static void Insert(std::vector<Ref<T>>& list, T& item) {
-        Erase(list, item);
-        list.emplace_back(item);
-    }
-    template <class T> static void Erase(std::vector<Ref<T>>& list, const T& item) {
-        std::erase_if(list, [&](const Ref<T>& r) { return !r || r.Get() == &item; });
-    }
-
     std::vector<Ref<Camera>> m_Cameras;
     std::vector<Ref<Light>> m_Lights;
     std::vector<Ref<MeshRenderer>> m_Renderers;

@@ -16,6 +16,7 @@
 namespace Engine {
 
 class Camera;
+class Light;
 class Material;
 class MeshRenderer;
 class Runtime;
@@ -63,7 +64,7 @@ private:
     void Detach();
     void Draw(DrawList& list);
     void Fill(RenderScene& scene, const Camera& camera, float aspect);
-    void FillDraw(MeshDraw& draw, MeshRenderer& renderer, const Material& material);
+    void FillMaterial(DrawMaterial& out, const Material& material, DrawShader shader);
     std::shared_ptr<const TextureSource> SourceFor(const std::shared_ptr<Texture2D>& texture);
     void ForgetDeadTextures();
 
@@ -73,6 +74,7 @@ private:
     std::vector<std::shared_ptr<RenderScene>> m_Scenes{};
     std::size_t m_SceneCount{0};
     std::vector<Camera*> m_Cameras{};
+    Light* m_Light{nullptr};
     std::vector<Entry> m_Entries{};
     // One source per picture, so materials made per block share one upload.
     std::unordered_map<std::uint64_t, std::shared_ptr<Texture2DSource>> m_Sources{};
