@@ -102,6 +102,18 @@ glyph() { # NAME DRAW-ARGS...: a white glyph
         -resize 128x128 -define png:color-type=6 "$out/ui/$name.png"
 }
 
+# A round button of the screens' bottom bar whose picture the code swaps (the
+# sound and AR toggles): the glyph in the theme's primary on a white disc with
+# the card shadow, 192 x 192 for a 150-unit button.
+button() { # NAME: turns ui/NAME.png (a white glyph) into ui/NAME_button.png
+    local name=$1
+    convert -size 768x768 xc:none \
+        \( -size 768x768 xc:none -fill "#0b0e1a40" -draw "circle 384,400 384,70" -blur 0x18 \) -composite \
+        -fill white -draw "circle 384,380 384,64" \
+        \( "$out/ui/$name.png" -resize 400x400 -fill "#3d4bd8" -colorize 100 \) -gravity center -geometry +0-4 -composite \
+        -resize 192x192 -define png:color-type=6 "$out/ui/${name}_button.png"
+}
+
 speaker=( -strokewidth 16
     -draw "${R}polygon 96,196 176,196 276,100 276,412 176,316 96,316")
 
@@ -135,6 +147,10 @@ sprites() {
     glyph retry -fill none "${round[@]}" -strokewidth 48 -draw "${R}arc 96,96 416,416 20,285" \
         -fill white -stroke white -strokewidth 12 \
         -draw "${R}polygon 378,132 318,30 270,170"
+    local toggle
+    for toggle in sound_on sound_off ar_on ar_off; do
+        button "$toggle"
+    done
     # The lock sits on a dark disc, so it reads on any thumbnail.
     convert -size 512x512 xc:none -fill "#1c2233c8" -draw "${R}circle 256,256 256,16" \
         -fill none -stroke white -strokewidth 40 -draw "${R}arc 166,96 346,316 180,360" \
