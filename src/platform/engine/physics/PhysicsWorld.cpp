@@ -268,6 +268,7 @@ void PhysicsWorld::Detach(BoxCollider& collider) {
 void PhysicsWorld::Release(Body& body) {
     if (body.inWorld)
         m_Impl->world.removeRigidBody(body.solid.get());
+    WakeDynamicBodies(); // what rested on it must fall
     m_Impl->byObject.erase(body.object);
     auto& bodies = m_Impl->bodies;
     const std::size_t index = body.index;
@@ -351,6 +352,7 @@ void PhysicsWorld::Rebuild(Body& body) {
     body.inWorld = true;
     if (body.kind == Kind::Static)
         world.updateSingleAabb(&solid);
+    WakeDynamicBodies(); // what rested on it, or on what it was, must feel the change
 }
 
 // Mass, inertia, gravity and damping of a dynamic body, made again when the
@@ -393,11 +395,11 @@ void PhysicsWorld::UpdateDynamics(Body& body, float step) {
 void PhysicsWorld::Step(float seconds) {
     if (seconds <= 0.0f)
         return;
-    bool staticMoved = false;
+    bool wake = false;
     // Bodies may be rebuilt below, but none is added or removed.
     for (auto& body : m_Impl->bodies)
-        staticMoved |= TakeTransform(*body, seconds);
-    if (staticMoved)
+        wake |= TakeTransform(*body, seconds);
+    if (wake)
         WakeDynamicBodies();
     m_Impl->world.stepSimulation(seconds, 0, seconds);
     for (auto& body : m_Impl->bodies)
@@ -406,12 +408,13 @@ void PhysicsWorld::Step(float seconds) {
 }
 
 // Before a step: the body catches up with its components and its transform.
-// Returns true when a static collider moved or changed shape.
+// Returns true when sleeping bodies must wake: a static collider moved, or a
+// body changed its kind or shape.
 bool PhysicsWorld::TakeTransform(Body& body, float step) {
     if (body.WantedKind() != body.kind || body.WantedSize() != body.size) {
         Rebuild(body);
         body.teleport = false; // placed where the transform is now
-        return body.kind == Kind::Static;
+        return false;
     }
     const Transform& transform = body.object->GetTransform();
     const Pose pose = WorldPose(transform);
@@ -419,6 +422,9 @@ bool PhysicsWorld::TakeTransform(Body& body, float step) {
     const bool rescaled = pose.scale != body.scale;
     if (rescaled) {
         solid.getCollisionShape()->setLocalScaling(ToBullet(AtLeast(pose.scale, MinExtent)));
+        // Contacts found with the old size would hold on to it.
+        m_Impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
+            solid.getBroadphaseHandle(), &m_Impl->dispatcher);
         body.scale = pose.scale;
         body.mass = -1.0f; // inertia follows the shape
     }
@@ -465,7 +471,7 @@ bool PhysicsWorld::TakeTransform(Body& body, float step) {
         }
         if (moved || recentred || rescaled)
             solid.activate(true);
-        return false;
+        return rescaled; // what rests on it feels the new size
     }
     }
     return false;
@@ -484,8 +490,9 @@ void PhysicsWorld::GiveTransform(Body& body) {
     body.writtenRotation = transform.localRotation;
 }
 
-// Static colliders do not wake what rests on them when they move or shrink;
-// dynamic bodies are woken by hand (there are few of them).
+// The solver does not wake what rests on a static collider that moves,
+// shrinks or goes, nor on a body that is rebuilt; dynamic bodies are woken by
+// hand (there are few of them).
 void PhysicsWorld::WakeDynamicBodies() {
     for (auto& body : m_Impl->bodies)
         if (body->kind == Kind::Dynamic && !body->solid->isActive())
