@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@ namespace ZellerCasualGameKit {
 class ObjectPooler;
 }
 
+enum class AudioClips : int;
 class CameraController;
 class ColorController;
 
@@ -82,4 +84,15 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    // An object of a pool row, or null with one warning per row.
+    Engine::GameObject* TakePooled(int row, bool active);
+    // The colour or picture of the next block, on a new material.
+    std::shared_ptr<Engine::Material> NewBlockMaterial();
+    static void GiveMaterial(Engine::GameObject& object,
+                             std::shared_ptr<Engine::Material> material);
+    static void PlaySound(AudioClips clip);
+
+    std::array<bool, 3> m_PoolWarned{};
 };
