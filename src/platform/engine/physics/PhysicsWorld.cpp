@@ -36,14 +36,37 @@ struct Pose {
     glm::vec3 scale{1.0f};
 };
 
+Pose Under(const Pose& up, const Transform& transform) {
+    return {up.position + up.rotation * (up.scale * transform.localPosition),
+            up.rotation * transform.localRotation, up.scale * transform.localScale};
+}
+
 Pose WorldPose(const Transform& transform) {
     const Transform* parent = transform.Parent();
     if (!parent)
         return {transform.localPosition, transform.localRotation, transform.localScale};
-    const Pose up = WorldPose(*parent);
-    return {up.position + up.rotation * (up.scale * transform.localPosition),
-            up.rotation * transform.localRotation, up.scale * transform.localScale};
+    return Under(WorldPose(*parent), transform);
 }
+
+// World poses during the walk before a step, when no transform changes: the
+// blocks of a tower share their parent, whose pose is worked out once.
+class PoseCache {
+public:
+    Pose Of(const Transform& transform) {
+        const Transform* parent = transform.Parent();
+        if (!parent)
+            return {transform.localPosition, transform.localRotation, transform.localScale};
+        if (parent != m_Parent) {
+            m_ParentPose = WorldPose(*parent);
+            m_Parent = parent;
+        }
+        return Under(m_ParentPose, transform);
+    }
+
+private:
+    const Transform* m_Parent{nullptr};
+    Pose m_ParentPose;
+};
 
 btVector3 ToBullet(const glm::vec3& v) {
     return {v.x, v.y, v.z};
@@ -79,6 +102,7 @@ float Damping(float drag, float step) {
 
 struct PhysicsWorld::Body {
     GameObject* object{nullptr};
+    Transform* transform{nullptr}; // the object's, which it keeps for life
     Rigidbody* rigidbody{nullptr};
     BoxCollider* collider{nullptr};
     std::size_t index{0}; // in Impl::bodies
@@ -152,6 +176,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<Body>> bodies;
     std::unordered_map<const GameObject*, Body*> byObject;
     Delegate<void(float)> stepHandler;
+    PoseCache poses;
 };
 
 // ---------------------------------------------------------------- set-up
@@ -201,6 +226,7 @@ PhysicsWorld::Body& PhysicsWorld::BodyOf(GameObject& object) {
         return *it->second;
     auto body = std::make_unique<Body>();
     body->object = &object;
+    body->transform = &object.GetTransform();
     body->index = m_Impl->bodies.size();
     Body& raw = *body;
     m_Impl->bodies.push_back(std::move(body));
@@ -287,7 +313,8 @@ void PhysicsWorld::Rebuild(Body& body) {
         world.removeRigidBody(body.solid.get());
         body.inWorld = false;
     }
-    const Pose pose = WorldPose(body.object->GetTransform());
+    body.transform = &body.object->GetTransform();
+    const Pose pose = WorldPose(*body.transform);
     body.kind = body.WantedKind();
     body.size = body.WantedSize();
     body.center = body.WantedCenter();
@@ -343,9 +370,8 @@ void PhysicsWorld::Rebuild(Body& body) {
     const btTransform placed = body.SolverTransform(pose);
     solid.setWorldTransform(placed);
     solid.setInterpolationWorldTransform(placed);
-    const Transform& transform = body.object->GetTransform();
-    body.writtenPosition = transform.localPosition;
-    body.writtenRotation = transform.localRotation;
+    body.writtenPosition = body.transform->localPosition;
+    body.writtenRotation = body.transform->localRotation;
     // A transform written after this (in the same frame) is still a jump.
     body.teleport = true;
     world.addRigidBody(&solid);
@@ -396,6 +422,7 @@ void PhysicsWorld::Step(float seconds) {
     if (seconds <= 0.0f)
         return;
     bool wake = false;
+    m_Impl->poses = PoseCache{}; // transforms have changed since the last walk
     // Bodies may be rebuilt below, but none is added or removed.
     for (auto& body : m_Impl->bodies)
         wake |= TakeTransform(*body, seconds);
@@ -416,8 +443,8 @@ bool PhysicsWorld::TakeTransform(Body& body, float step) {
         body.teleport = false; // placed where the transform is now
         return false;
     }
-    const Transform& transform = body.object->GetTransform();
-    const Pose pose = WorldPose(transform);
+    const Transform& transform = *body.transform;
+    const Pose pose = m_Impl->poses.Of(transform);
     btRigidBody& solid = *body.solid;
     const bool rescaled = pose.scale != body.scale;
     if (rescaled) {
@@ -482,7 +509,7 @@ bool PhysicsWorld::TakeTransform(Body& body, float step) {
 void PhysicsWorld::GiveTransform(Body& body) {
     const btTransform& placed = body.solid->getWorldTransform();
     const glm::quat rotation = FromBullet(placed.getRotation());
-    Transform& transform = body.object->GetTransform();
+    Transform& transform = *body.transform;
     const glm::vec3 offset = rotation * (body.center * body.scale);
     transform.SetRotation(rotation);
     transform.SetPosition(FromBullet(placed.getOrigin()) - offset);
