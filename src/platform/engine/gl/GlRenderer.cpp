@@ -9,6 +9,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/engine/gl/GlScenePass.h"
+#include "platform/engine/gl/GlShaderProgram.h"
 #include "platform/engine/render/Font.h"
 #include "platform/engine/render/TextLayout.h"
 
@@ -72,91 +74,6 @@ void main() {
     }
 }
 )";
-
-const char* VERTEX_3D = R"(
-in vec3 a_Position;
-in vec3 a_Normal;
-in vec2 a_Uv;
-uniform mat4 u_Mvp;
-uniform mat3 u_NormalMatrix;
-uniform float u_FlipV;
-out vec3 v_Normal;
-out vec2 v_Uv;
-void main() {
-    gl_Position = u_Mvp * vec4(a_Position, 1.0);
-    v_Normal = u_NormalMatrix * a_Normal;
-    v_Uv = vec2(a_Uv.x, mix(a_Uv.y, 1.0 - a_Uv.y, u_FlipV));
-}
-)";
-
-const char* FRAGMENT_3D = R"(
-uniform sampler2D u_Texture;
-uniform vec4 u_Colour;
-uniform vec3 u_LightDirection;
-uniform vec3 u_LightColour;
-uniform vec3 u_Ambient;
-uniform vec3 u_Emission;
-uniform float u_Lit;
-in vec3 v_Normal;
-in vec2 v_Uv;
-out vec4 o_Colour;
-void main() {
-    vec4 base = texture(u_Texture, v_Uv) * u_Colour;
-    float diffuse = max(dot(normalize(v_Normal), -normalize(u_LightDirection)), 0.0);
-    vec3 light = mix(vec3(1.0), u_Ambient + u_LightColour * diffuse, u_Lit);
-    vec3 rgb = base.rgb * light + u_Emission;
-    o_Colour = vec4(rgb * base.a, base.a);
-}
-)";
-
-unsigned Compile(GLenum type, const std::string& source, std::string* error) {
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("shader compile failed: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-unsigned Link(const std::string& header, const char* vertex, const char* fragment,
-              std::initializer_list<const char*> attributes, std::string* error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, error);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, header + fragment, error) : 0;
-    if (!vs || !fs) {
-        if (vs)
-            glDeleteShader(vs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    GLuint location = 0;
-    for (const char* name : attributes)
-        glBindAttribLocation(program, location++, name);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("shader link failed: ") + log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
 
 glm::vec4 Premultiply(glm::vec4 c, float opacity) {
     float a = std::clamp(c.a * opacity, 0.0f, 1.0f);
@@ -224,11 +141,13 @@ void FlipRows(std::vector<std::uint8_t>& pixels, int width, int height) {
 
 } // namespace
 
-GlRenderer::GlRenderer(std::unique_ptr<GlContext> context) : m_Context(std::move(context)) {}
+GlRenderer::GlRenderer(std::unique_ptr<GlContext> context)
+    : m_Context(std::move(context)), m_ScenePass(std::make_unique<GlScenePass>(*this)) {}
 
 GlRenderer::~GlRenderer() {
     m_Context->MakeCurrent();
     m_AliveToken.reset(); // render targets still held elsewhere stop touching GL
+    m_ScenePass.reset();
     for (auto& [id, texture] : m_Textures)
         glDeleteTextures(1, &texture.name);
     for (auto& [id, mesh] : m_Meshes) {
@@ -245,7 +164,6 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &m_Ibo);
     glDeleteVertexArrays(1, &m_Vao);
     glDeleteProgram(m_Program2D);
-    glDeleteProgram(m_Program3D);
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<GlContext> context, int width,
@@ -271,17 +189,15 @@ bool GlRenderer::Initialise(int width, int height, std::string* error) {
         return false;
     }
     std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    m_Program2D = Link(header, VERTEX_2D, FRAGMENT_2D,
-                       {"a_Position", "a_Uv", "a_Colour", "a_Local", "a_Shape", "a_Mode"}, error);
-    m_Program3D = Link(header, VERTEX_3D, FRAGMENT_3D, {"a_Position", "a_Normal", "a_Uv"}, error);
-    if (!m_Program2D || !m_Program3D)
+    m_Program2D = GlShaderProgram::Link(
+        header, VERTEX_2D, FRAGMENT_2D,
+        {"a_Position", "a_Uv", "a_Colour", "a_Local", "a_Shape", "a_Mode"}, error);
+    if (!m_Program2D || !m_ScenePass->Initialise(header, error))
         return false;
     glUseProgram(m_Program2D);
     glUniform1i(glGetUniformLocation(m_Program2D, "u_Texture"), 0);
     glUniform1i(glGetUniformLocation(m_Program2D, "u_Atlas"), 1);
     m_ViewportLocation = glGetUniformLocation(m_Program2D, "u_Viewport");
-    glUseProgram(m_Program3D);
-    glUniform1i(glGetUniformLocation(m_Program3D, "u_Texture"), 0);
 
     glGenVertexArrays(1, &m_Vao);
     glBindVertexArray(m_Vao);
@@ -693,73 +609,14 @@ GlRenderer::CachedMesh* GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& m
 }
 
 void GlRenderer::DrawScene(const RenderScene& scene, const ScreenRect& viewport) {
-    int x = static_cast<int>(std::round(viewport.x));
-    int w = static_cast<int>(std::round(viewport.width));
-    int h = static_cast<int>(std::round(viewport.height));
-    int y = m_Surface.height - static_cast<int>(std::round(viewport.y)) - h;
+    const int x = static_cast<int>(std::round(viewport.x));
+    const int w = static_cast<int>(std::round(viewport.width));
+    const int h = static_cast<int>(std::round(viewport.height));
+    const int y = m_Surface.height - static_cast<int>(std::round(viewport.y)) - h;
     if (w <= 0 || h <= 0)
         return;
-    glViewport(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    GLbitfield clear = GL_DEPTH_BUFFER_BIT;
-    if (scene.camera.clearColourBuffer) {
-        glm::vec4 c = Premultiply(scene.camera.clearColour, 1.0f);
-        glClearColor(c.r, c.g, c.b, c.a);
-        clear |= GL_COLOR_BUFFER_BIT;
-    }
-    glClear(clear);
-    glUseProgram(m_Program3D);
-    auto uniform = [&](const char* name) { return glGetUniformLocation(m_Program3D, name); };
-    glUniform3fv(uniform("u_LightDirection"), 1, glm::value_ptr(scene.light.direction));
-    glm::vec3 lightColour = scene.light.colour * scene.light.intensity;
-    glUniform3fv(uniform("u_LightColour"), 1, glm::value_ptr(lightColour));
-    glUniform3fv(uniform("u_Ambient"), 1, glm::value_ptr(scene.ambient));
-    const glm::mat4 viewProjection = scene.camera.projection * scene.camera.view;
-
-    // Opaque meshes first with depth writes, then transparent ones blended.
-    for (int pass = 0; pass < 2; ++pass) {
-        bool transparentPass = pass == 1;
-        if (transparentPass) {
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-        } else {
-            glDisable(GL_BLEND);
-        }
-        for (const MeshDraw& draw : scene.draws) {
-            if (!draw.mesh || draw.mesh->Indices().empty() ||
-                draw.material.transparent != transparentPass)
-                continue;
-            CachedMesh* mesh = MeshFor(draw.mesh);
-            unsigned texture = m_White;
-            bool flip = false;
-            if (draw.material.texture) {
-                unsigned named = TextureFor(draw.material.texture);
-                texture = named ? named : m_White;
-                flip = named && draw.material.texture->SourceKind() == TextureSource::Kind::Target;
-            }
-            glm::mat4 mvp = viewProjection * draw.model;
-            glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
-            glUniformMatrix4fv(uniform("u_Mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-            glUniformMatrix3fv(uniform("u_NormalMatrix"), 1, GL_FALSE,
-                               glm::value_ptr(normalMatrix));
-            glUniform1f(uniform("u_FlipV"), flip ? 1.0f : 0.0f);
-            glUniform4fv(uniform("u_Colour"), 1, glm::value_ptr(draw.material.colour));
-            glUniform3fv(uniform("u_Emission"), 1, glm::value_ptr(draw.material.emission));
-            glUniform1f(uniform("u_Lit"), draw.material.shader == DrawShader::Unlit ? 0.0f : 1.0f);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glBindVertexArray(mesh->vao);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh->indexCount), GL_UNSIGNED_INT,
-                           nullptr);
-            ++m_DrawCalls;
-        }
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
+    const int rect[4] = {x, y, w, h};
+    m_ScenePass->Draw(scene, rect, m_Surface.framebuffer);
 }
 
 void GlRenderer::EvictExpired() {

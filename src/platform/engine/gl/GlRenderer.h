@@ -19,6 +19,8 @@ namespace Engine {
 // blitted to the window when there is one. 2-D commands are batched into as
 // few draws as texture and clip changes allow; rounded rectangles are a
 // signed-distance shape in the same batch; text samples a glyph atlas.
+class GlScenePass;
+
 class GlRenderer final : public Renderer {
 public:
     ~GlRenderer() override;
@@ -40,11 +42,15 @@ public:
     // Draw calls issued for the last list (batching is visible in tests).
     int LastDrawCalls() const { return m_DrawCalls; }
     GlContext& Context() { return *m_Context; }
+    // The 3-D pass (its shadow-map figures are visible in tests).
+    const GlScenePass& ScenePass() const { return *m_ScenePass; }
 
 protected:
     void DrawFrame(const DrawList& list) override;
 
 private:
+    friend class GlScenePass; // shares the texture and mesh caches and the draw count
+
     struct Vertex {
         float x, y, u, v;
         float r, g, b, a; // premultiplied
@@ -92,11 +98,12 @@ private:
     void EvictExpired();
 
     std::unique_ptr<GlContext> m_Context;
+    std::unique_ptr<GlScenePass> m_ScenePass;
     std::shared_ptr<int> m_AliveToken{std::make_shared<int>(0)};
     glm::ivec2 m_Size{0, 0};
     unsigned m_ScreenFramebuffer{0}, m_ScreenColour{0}, m_ScreenDepth{0};
     glm::ivec2 m_ScreenBufferSize{0, 0};
-    unsigned m_Program2D{0}, m_Program3D{0};
+    unsigned m_Program2D{0};
     int m_ViewportLocation{-1};
     unsigned m_Vao{0}, m_Vbo{0}, m_Ibo{0};
     unsigned m_White{0}, m_AtlasTexture{0};
