@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
@@ -31,19 +29,20 @@
 
 // ---------------------------------------------------------------- counting
 
+namespace {
+// The allocator's own tally: replaced allocation functions have nowhere else
+// to keep it.
+std::size_t g_Allocations = 0;
+} // namespace
+
+#if BRINDLE_COUNT_ALLOCATIONS
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* pointer, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* pointer);
-}
 
-namespace {
-std::size_t g_Allocations = 0; // the allocator's own tally: replaced functions have nowhere else
-} // namespace
-
-extern "C" {
 void* malloc(std::size_t size) {
     ++g_Allocations;
     return __libc_malloc(size);
@@ -73,6 +72,7 @@ void free(void* pointer) {
     __libc_free(pointer);
 }
 }
+#endif
 
 namespace {
 
@@ -155,11 +155,12 @@ void Report(const char* name, Figures& figures, int respawns) {
         return m[std::min(m.size() - 1,
                           static_cast<std::size_t>(share * static_cast<double>(m.size())))];
     };
-    std::printf("%-14s median %7.1f us  p99 %7.1f us  worst %7.1f us  allocations/step %.3f"
-                "  (%zu steps, %d pieces restarted)\n",
-                name, at(0.5), at(0.99), m.back(),
-                static_cast<double>(figures.allocations) / static_cast<double>(m.size()), m.size(),
-                respawns);
+    std::printf("%-14s median %7.1f us  p99 %7.1f us  worst %7.1f us", name, at(0.5), at(0.99),
+                m.back());
+    if (BRINDLE_COUNT_ALLOCATIONS)
+        std::printf("  allocations/step %.3f",
+                    static_cast<double>(figures.allocations) / static_cast<double>(m.size()));
+    std::printf("  (%zu steps, %d pieces restarted)\n", m.size(), respawns);
 }
 
 // Runs `steps` timed steps of `once` after a warm-up that lets the pieces

@@ -102,7 +102,9 @@ float Damping(float drag, float step) {
 
 struct PhysicsWorld::Body {
     GameObject* object{nullptr};
-    Transform* transform{nullptr}; // the object's, which it keeps for life
+    // The object's transform, looked up again for each step (a UI object's
+    // placement can be replaced by a RectTransform between steps).
+    Transform* transform{nullptr};
     Rigidbody* rigidbody{nullptr};
     BoxCollider* collider{nullptr};
     std::size_t index{0}; // in Impl::bodies
@@ -424,8 +426,10 @@ void PhysicsWorld::Step(float seconds) {
     bool wake = false;
     m_Impl->poses = PoseCache{}; // transforms have changed since the last walk
     // Bodies may be rebuilt below, but none is added or removed.
-    for (auto& body : m_Impl->bodies)
+    for (auto& body : m_Impl->bodies) {
+        body->transform = &body->object->GetTransform();
         wake |= TakeTransform(*body, seconds);
+    }
     if (wake)
         WakeDynamicBodies();
     m_Impl->world.stepSimulation(seconds, 0, seconds);
