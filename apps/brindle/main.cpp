@@ -19,6 +19,9 @@
 
 #include "data/SavedData.h"
 #include "menu/MenuTypes.h"
+#include "minigame/MinigameTypes.h"
+#include "minigame/PlayerData.h"
+#include "platform/ar/SimulatedAr.h"
 #include "platform/ble/BleReplay.h"
 #include "platform/ble/SimulatedBle.h"
 #include "platform/bus/MessageBus.h"
@@ -28,7 +31,11 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/gl/HeadlessRenderer.h"
+#include "platform/engine/physics/PhysicsTypes.h"
+#include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/RendererStage.h"
+#include "platform/engine/scene3d/Scene3DTypes.h"
+#include "platform/engine/scene3d/SceneRenderer.h"
 #include "platform/engine/theme/ThemeTypes.h"
 #include "platform/engine/ui/UITypes.h"
 #include "platform/picker/FileGalleryPicker.h"
@@ -138,6 +145,28 @@ bool SetUpRadio(Engine::Runtime& runtime, const LaunchOptions& options) {
     return true;
 }
 
+// The AR session of the minigame's AR mode: simulated until a camera-based
+// one exists; --ar-sim plane gives it a surface, anything else is refused.
+bool SetUpAr(Engine::Runtime& runtime, const LaunchOptions& options) {
+    auto option = options.platform.find("ar-sim");
+    auto session = Platform::SimulatedAr::FromOption(
+        option == options.platform.end() ? "unsupported" : option->second);
+    if (!session) {
+        runtime.GetLog().Error("Cannot set up the AR session: " + session.ErrorText());
+        return false;
+    }
+    runtime.Services().Set<Platform::ArSession>(session.ReleaseValue());
+    return true;
+}
+
+// Physics and the 3-D layer (after the renderer, whose layer it joins), and
+// the minigame's player record in the data folder.
+void SetUpGameSystems(Engine::Runtime& runtime) {
+    Engine::PhysicsWorld::Install(runtime);
+    Engine::SceneRenderer::Install(runtime);
+    PlayerData::Configure(runtime.PersistentDataPath(), runtime.GetLog());
+}
+
 bool SetUpServices(Engine::Runtime& runtime, const LaunchOptions& options) {
     Engine::Services& services = runtime.Services();
     services.Set<Platform::MessageBus>(std::make_unique<Platform::MessageBus>());
@@ -151,7 +180,8 @@ bool SetUpServices(Engine::Runtime& runtime, const LaunchOptions& options) {
         services.Set<Platform::Device>(
             std::make_unique<Platform::SimulatedDevice>(&runtime.GetLog()));
     services.Set<Platform::GalleryPicker>(MakePicker(runtime, options));
-    return SetUpRadio(runtime, options);
+    SetUpGameSystems(runtime);
+    return SetUpRadio(runtime, options) && SetUpAr(runtime, options);
 }
 
 void RegisterTypes(Engine::Runtime& runtime) {
@@ -162,6 +192,10 @@ void RegisterTypes(Engine::Runtime& runtime) {
     Orvane::Framework::Managers::RestManager::Register(runtime.Types());
     Brindle::Framework::Data::SavedData::RegisterStatics(runtime.Types());
     Brindle::Framework::UI::MenuTypes::Register(runtime);
+    Engine::RegisterPhysicsTypes(runtime.Types());
+    Engine::RegisterScene3DTypes(runtime.Types());
+    Engine::RegisterScene3DAssets(runtime.GetAssets());
+    RegisterMinigameTypes(runtime);
 }
 
 // The settings asset is read before any scene so a broken file is reported
