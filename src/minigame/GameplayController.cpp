@@ -108,9 +108,10 @@ Engine::GameObject* GameplayController::TakePooled(int row, bool active) {
     auto& warned = m_PoolWarned[static_cast<std::size_t>(row)];
     if (!object && !warned) {
         warned = true;
-        GetRuntime().GetLog().Warning("GameplayController: the pool gave no " +
-                                      std::string(PoolItemName(item)) +
-                                      "; that part of the turn is skipped.");
+        GetRuntime().GetLog().Warning(
+            "GameplayController: the pool gave no " + std::string(PoolItemName(item)) +
+            (item == ObjectPoolItems::Block ? "; without a block to move the game ends."
+                                            : "; the turn goes on without it."));
     }
     return object;
 }
@@ -181,6 +182,7 @@ void GameplayController::StartGame() {
         },
         InputDelay);
     BringNewBlock();
+    EndIfNoBlock();
 }
 
 void GameplayController::ActivateInputWithDelay() {
@@ -288,14 +290,7 @@ void GameplayController::Tap() {
             MeshUVAdjuster::CopyUVs(block->GetTransform(), leftover->GetTransform());
         }
         PlaySound(AudioClips::split);
-        isInputActivated = false;
-        isGameRunning = false;
-        if (isARModeOn) {
-            stackTargetPos = stackStartPos;
-            stackMoveSpeed = moveUpSpeed;
-        }
-        if (GameManager* game = GameManager::Instance())
-            game->GameOver.Invoke();
+        EndGame();
         return;
     }
 
@@ -308,6 +303,23 @@ void GameplayController::Tap() {
         camera->UpdatePos();
     if (ScoreAndCashManager* score = ScoreAndCashManager::Instance())
         score->UpdateScore();
+    EndIfNoBlock();
+}
+
+void GameplayController::EndIfNoBlock() {
+    if (isGameRunning && !currentBlock)
+        EndGame();
+}
+
+void GameplayController::EndGame() {
+    isInputActivated = false;
+    isGameRunning = false;
+    if (isARModeOn) {
+        stackTargetPos = stackStartPos;
+        stackMoveSpeed = moveUpSpeed;
+    }
+    if (GameManager* game = GameManager::Instance())
+        game->GameOver.Invoke();
 }
 
 void GameplayController::PerfectScore() {

@@ -93,6 +93,10 @@ private:
     static void GiveMaterial(Engine::GameObject& object,
                              std::shared_ptr<Engine::Material> material);
     static void PlaySound(AudioClips clip);
+    // The game over, as after a miss, when a spawn found no block to move:
+    // without one there is no turn to play.
+    void EndIfNoBlock();
+    void EndGame();
 
     std::array<bool, 3> m_PoolWarned{};
 };
