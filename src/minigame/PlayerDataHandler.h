@@ -27,9 +27,10 @@ template <class T> class PlayerDataHandler {
 public:
     // Where the record lives: dataFolder / "gameData.sv", and the log that
     // hears of files that cannot be read or written. The app calls it once at
-    // start, tests with their own folder.
-    static void Configure(std::filesystem::path dataFolder, Engine::Log& log) {
-        filePath = std::move(dataFolder) / "gameData.sv";
+    // start, tests with their own folder. An empty folder leaves the record
+    // without a file: nothing is read, and saving reports that.
+    static void Configure(const std::filesystem::path& dataFolder, Engine::Log& log) {
+        filePath = dataFolder.empty() ? std::filesystem::path() : dataFolder / "gameData.sv";
         engineLog = &log;
     }
 
