@@ -101,6 +101,7 @@ float Damping(float drag, float step) {
 } // namespace
 
 struct PhysicsWorld::Body {
+    PhysicsWorld* world{nullptr};
     GameObject* object{nullptr};
     // The object's transform, looked up again for each step (a UI object's
     // placement can be replaced by a RectTransform between steps).
@@ -227,6 +228,7 @@ PhysicsWorld::Body& PhysicsWorld::BodyOf(GameObject& object) {
     if (auto it = m_Impl->byObject.find(&object); it != m_Impl->byObject.end())
         return *it->second;
     auto body = std::make_unique<Body>();
+    body->world = this;
     body->object = &object;
     body->transform = &object.GetTransform();
     body->index = m_Impl->bodies.size();
@@ -531,6 +533,11 @@ void PhysicsWorld::WakeDynamicBodies() {
 }
 
 // ---------------------------------------------------------------- body state
+
+void PhysicsWorld::Refresh(Body& body) {
+    if (body.WantedKind() != body.kind)
+        body.world->Rebuild(body);
+}
 
 glm::vec3 PhysicsWorld::Velocity(const Body& body) {
     return body.kind == Kind::Static ? glm::vec3(0.0f)

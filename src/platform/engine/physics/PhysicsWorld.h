@@ -53,6 +53,8 @@ public:
     void Attach(BoxCollider& collider);
     void Detach(BoxCollider& collider);
 
+    // Makes the body again at once when its Rigidbody changed kind.
+    static void Refresh(Body& body);
     static glm::vec3 Velocity(const Body& body);
     static void SetVelocity(Body& body, const glm::vec3& velocity);
     static glm::vec3 AngularVelocity(const Body& body);

@@ -21,6 +21,12 @@ void Rigidbody::OnDisable() {
         world->Detach(*this);
 }
 
+void Rigidbody::SetKinematic(bool kinematic) {
+    isKinematic = kinematic;
+    if (m_Body)
+        PhysicsWorld::Refresh(*m_Body);
+}
+
 glm::vec3 Rigidbody::Velocity() const {
     return m_Body ? PhysicsWorld::Velocity(*m_Body) : glm::vec3(0.0f);
 }

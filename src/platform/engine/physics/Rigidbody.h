@@ -33,9 +33,11 @@ public:
     void OnDisable() override;
 
     bool IsKinematic() const { return isKinematic; }
-    // Takes effect at the next step: a body made dynamic keeps the velocity
-    // it was following with, one made kinematic holds where it is.
-    void SetKinematic(bool kinematic) { isKinematic = kinematic; }
+    // Takes effect at once (a write to the field, at the next step): a body
+    // made dynamic keeps the velocity it was following with and starts from
+    // its transform's pose; one made kinematic holds where it is until its
+    // transform moves.
+    void SetKinematic(bool kinematic);
 
     // World metres per second; zero while out of the world. Setting it moves
     // a dynamic body (and wakes it); a kinematic body ignores it.

@@ -211,6 +211,16 @@ TEST_F(PhysicsTest, AKinematicBodyPlacedAsItComesBackJumpsThereWithoutVelocity) 
     EXPECT_NEAR(box.GetTransform().Position().x, 3.0f, 0.01f);
 }
 
+TEST_F(PhysicsTest, ABodyMadeDynamicTakesAVelocityAtOnce) {
+    Rigidbody& body = Body("Thrown", {0, 5, 0}, glm::vec3(1.0f), true);
+    runtime.Step();
+    body.SetKinematic(false);
+    body.SetVelocity({0, 9.81f, 0}); // up for a second, then back down
+    runtime.StepSeconds(2.0);
+    EXPECT_NEAR(body.GetTransform().Position().y, 5.0f, 0.25f);
+    EXPECT_NEAR(body.Velocity().y, -9.81f, 0.05f);
+}
+
 TEST_F(PhysicsTest, AMovingKinematicBodyPushesADynamicOne) {
     Floor();
     Rigidbody& box = Body("Box", {0, 1.0f, 0});
