@@ -114,6 +114,9 @@ struct PhysicsWorld::Body {
     std::unique_ptr<btRigidBody> solid;
     Kind kind{Kind::Static};
     bool inWorld{false};
+    // A component left or changed while its object was going inactive: made
+    // again at the next step, by when the rest of the object may have gone too.
+    bool stale{false};
     // The next pose taken from the transform is a jump, not a move: no
     // velocity comes of it.
     bool teleport{true};
@@ -264,7 +267,7 @@ void PhysicsWorld::Detach(Rigidbody& rigidbody) {
     rigidbody.m_Body = nullptr;
     body->rigidbody = nullptr;
     if (body->collider)
-        Rebuild(*body);
+        body->stale = true;
     else
         Release(*body);
 }
@@ -290,7 +293,7 @@ void PhysicsWorld::Detach(BoxCollider& collider) {
     collider.m_Body = nullptr;
     body->collider = nullptr;
     if (body->rigidbody)
-        Rebuild(*body);
+        body->stale = true;
     else
         Release(*body);
 }
@@ -317,6 +320,7 @@ void PhysicsWorld::Rebuild(Body& body) {
         world.removeRigidBody(body.solid.get());
         body.inWorld = false;
     }
+    body.stale = false;
     body.transform = &body.object->GetTransform();
     const Pose pose = WorldPose(*body.transform);
     body.kind = body.WantedKind();
@@ -444,7 +448,7 @@ void PhysicsWorld::Step(float seconds) {
 // Returns true when sleeping bodies must wake: a static collider moved, or a
 // body changed its kind or shape.
 bool PhysicsWorld::TakeTransform(Body& body, float step) {
-    if (body.WantedKind() != body.kind || body.WantedSize() != body.size) {
+    if (body.stale || body.WantedKind() != body.kind || body.WantedSize() != body.size) {
         Rebuild(body);
         body.teleport = false; // placed where the transform is now
         return false;
@@ -535,8 +539,14 @@ void PhysicsWorld::WakeDynamicBodies() {
 // ---------------------------------------------------------------- body state
 
 void PhysicsWorld::Refresh(Body& body) {
-    if (body.WantedKind() != body.kind)
+    if (body.WantedKind() == body.kind)
+        return;
+    // An object going inactive (a pooled piece put away) leaves the world in
+    // a moment: its body is not made again for nothing.
+    if (body.rigidbody && body.rigidbody->IsActiveAndEnabled())
         body.world->Rebuild(body);
+    else
+        body.stale = true;
 }
 
 glm::vec3 PhysicsWorld::Velocity(const Body& body) {

@@ -261,26 +261,47 @@ TEST_F(PhysicsTest, ADeactivatedBodyStopsAndComesBackAtRestFromItsTransform) {
     EXPECT_LT(DegreesBetween(body.GetTransform().Rotation(), turned), 0.01f);
 }
 
-// The pool's way with a leftover piece: rescaled and made kinematic while
-// inactive, activated, made dynamic and placed in the same frame.
+// A leftover piece's own life in the pool: dynamic while out, kinematic when
+// put away (after its Rigidbody in component order, as the template has it).
+class PieceLife final : public Component {
+public:
+    void OnEnable() override { GetComponent<Rigidbody>()->SetKinematic(false); }
+    void OnDisable() override { GetComponent<Rigidbody>()->SetKinematic(true); }
+};
+
+// The pool's way with a piece: activated, then rescaled and placed in the same
+// frame, put away a while later, and taken again.
 TEST_F(PhysicsTest, AReusedPieceStartsWhereItWasPlacedWithItsNewSize) {
     Floor();
-    Rigidbody& piece = Body("Piece", {5, 3, 0});
-    runtime.StepSeconds(2.0);
-    GameObject& object = piece.GetGameObject();
+    GameObject& object = Create("Piece");
     object.SetActive(false);
-    piece.SetKinematic(true);
-    runtime.StepSeconds(0.5);
+    object.AddComponent<BoxCollider>();
+    auto& piece = *object.AddComponent<Rigidbody>();
+    piece.isKinematic = true;
+    object.AddComponent<PieceLife>();
 
-    piece.GetTransform().localScale = {0.3f, 0.2f, 2.0f};
-    object.SetActive(true);
-    piece.SetKinematic(false);
-    piece.GetTransform().localPosition = {-4, 1.0f, 1};
-    runtime.StepSeconds(2.0);
+    const struct {
+        glm::vec3 position;
+        glm::vec3 scale;
+    } uses[] = {
+        {{5, 3, 0}, {1, 1, 1}}, {{-4, 1.0f, 1}, {0.3f, 0.2f, 2}}, {{2, 6, -3}, {2, 0.5f, 1}}};
+    for (const auto& use : uses) {
+        object.SetActive(true);
+        EXPECT_FALSE(piece.IsKinematic());
+        piece.GetTransform().localScale = use.scale;
+        piece.GetTransform().localPosition = use.position;
+        piece.GetTransform().localRotation = glm::quat(1, 0, 0, 0);
+        runtime.StepSeconds(2.5);
 
-    EXPECT_NEAR(piece.GetTransform().Position().x, -4.0f, 0.01f);
-    EXPECT_NEAR(piece.GetTransform().Position().z, 1.0f, 0.01f);
-    EXPECT_NEAR(piece.GetTransform().Position().y, 0.6f, 0.01f); // half of 0.2 above the top
+        const glm::vec3 at = piece.GetTransform().Position();
+        EXPECT_NEAR(at.x, use.position.x, 0.01f);
+        EXPECT_NEAR(at.z, use.position.z, 0.01f);
+        EXPECT_NEAR(at.y, 0.5f + use.scale.y / 2, 0.01f); // resting on the floor's top
+        object.SetActive(false);
+        EXPECT_TRUE(piece.IsKinematic());
+        EXPECT_EQ(World().BodyCount(), 1u); // the floor
+        runtime.StepSeconds(0.5);
+    }
 }
 
 TEST_F(PhysicsTest, InstantiatedCopiesFallOnTheirOwn) {
