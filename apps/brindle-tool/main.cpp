@@ -1,9 +1,11 @@
 // brindle-tool api --settings FILE [--ops FILE] [--data-dir DIR]
+// brindle-tool save-file dump FILE | save-file write FILE JSON
 //
 // Runs back-end operations one after another in one headless engine, each
 // started only after the previous one has called back (so tokens carry over),
 // through the real call queue, and prints one JSON line per callback. The
-// operations come one a line from --ops FILE or standard input.
+// operations come one a line from --ops FILE or standard input. `save-file`
+// reads or writes the minigame's player record (SaveFileCommand).
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "ApiOperationRunner.h"
+#include "SaveFileCommand.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -99,9 +102,12 @@ bool SetUp(Engine::Runtime& runtime, const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "save-file")
+        return BrindleTool::SaveFileCommand::Run(std::vector<std::string>(argv + 2, argv + argc),
+                                                 std::cout, std::cerr);
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << kUsage;
+        std::cerr << kUsage << BrindleTool::SaveFileCommand::kUsage;
         return 2;
     }
     std::FILE* input = stdin;
