@@ -6,7 +6,10 @@
 #include "platform/engine/audio/AudioMixer.h"
 
 SoundManager* SoundManager::Instance() {
-    if (SoundManager* held = m_instance.Get(); held && !held->IsDestroyRequested())
+    // A manager whose destroy is pending (its own, its object's or a parent's)
+    // has already gone for lookups.
+    if (SoundManager* held = m_instance.Get();
+        held && !held->IsDestroyRequested() && !held->GetGameObject().IsDestroyRequested())
         return held;
     Engine::Runtime* runtime = Engine::Runtime::Current();
     SoundManager* found = runtime ? runtime->FindObjectOfType<SoundManager>() : nullptr;
