@@ -18,10 +18,13 @@ using namespace Platform::Nrbf;
 
 namespace {
 
-// The library the record's class is said to come from. Readers match the
-// class by its name alone, so any name would do; this one says whose it is.
+// The library the record's class is said to come from. We match the class
+// by its name alone; the .NET runtime's serializer loads the library by this
+// name (its version ignored, the library having no strong name), so a
+// program of that name holding a [Serializable] PlayerData reads the file
+// as it stands (tests/minigame/interop).
 constexpr const char* kLibraryName =
-    "Brindle.Minigame, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+    "Brindle.Minigame, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 // The generic list of 32-bit integers as the .NET runtime names it, so that
 // its own serializer rebuilds the member as its list type.
 constexpr const char* kIntListClass =

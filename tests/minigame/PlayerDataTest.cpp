@@ -70,7 +70,7 @@ const std::string kExampleFile = Bytes(
     // MajorVersion 1, MinorVersion 0.
     "00 01000000 ffffffff 01000000 00000000"
     // BinaryLibrary: RecordTypeEnum 12, LibraryId 2, LibraryName of 71 bytes.
-    "0c 02000000 47 'Brindle.Minigame, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null'"
+    "0c 02000000 47 'Brindle.Minigame, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null'"
     // ClassWithMembersAndTypes: RecordTypeEnum 5; ClassInfo: ObjectId 1, Name,
     // MemberCount 6, the six member names.
     "05 01000000 0a 'PlayerData' 06000000"
