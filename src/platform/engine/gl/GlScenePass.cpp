@@ -67,6 +67,7 @@ uniform int u_ShadowMode;
 uniform float u_ShadowStrength;
 uniform float u_ShadowRadius;
 uniform float u_ShadowBias;
+uniform float u_ShadowSlopeLimit;
 in vec3 v_Normal;
 in vec2 v_Uv;
 in vec3 v_WorldPosition;
@@ -80,14 +81,25 @@ float Shadow() {
     if (u_ShadowMode == 0)
         return 1.0;
     vec3 p = v_ShadowPosition.xyz / v_ShadowPosition.w * 0.5 + 0.5;
+    // The surface's depth slope across the map, so that taps away from the
+    // centre compare against the surface's own depth there, not the centre's
+    // (else a slanted face shadows itself in stripes).
+    vec3 dx = dFdx(p), dy = dFdy(p);
+    float det = dx.x * dy.y - dx.y * dy.x;
+    vec2 slope = abs(det) > 1e-12
+        ? vec2(dy.y * dx.z - dx.y * dy.z, dx.x * dy.z - dy.x * dx.z) / det
+        : vec2(0.0);
+    slope = clamp(slope, vec2(-u_ShadowSlopeLimit), vec2(u_ShadowSlopeLimit));
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
-    p.z -= u_ShadowBias;
+    float reference = p.z - u_ShadowBias;
     if (u_ShadowMode == 1)
-        return texture(u_ShadowMap, p);
+        return texture(u_ShadowMap, vec3(p.xy, reference));
     float lit = 0.0;
-    for (int i = 0; i < 12; ++i)
-        lit += texture(u_ShadowMap, vec3(p.xy + DISC[i] * u_ShadowRadius, p.z));
+    for (int i = 0; i < 12; ++i) {
+        vec2 offset = DISC[i] * u_ShadowRadius;
+        lit += texture(u_ShadowMap, vec3(p.xy + offset, reference + dot(slope, offset)));
+    }
     return lit / 12.0;
 }
 void main() {
@@ -209,6 +221,7 @@ bool GlScenePass::Link(LitProgram& program, const std::string& header, const cha
     program.shadowStrength = at("u_ShadowStrength");
     program.shadowRadius = at("u_ShadowRadius");
     program.shadowBias = at("u_ShadowBias");
+    program.shadowSlopeLimit = at("u_ShadowSlopeLimit");
     glUseProgram(program.id);
     glUniform1i(at("u_Texture"), MainUnit);
     glUniform1i(at("u_ShadowMap"), ShadowUnit);
@@ -399,6 +412,12 @@ void GlScenePass::SetFrame(const LitProgram& program, const RenderScene& scene, 
     glUniform1f(program.shadowRadius, SoftRadius);
     // About one texel of depth, on top of the slope offset of the shadow pass.
     glUniform1f(program.shadowBias, shadowed ? m_Fit.texelSize / m_Fit.depthRange : 0.0f);
+    // A face seen nearly edge-on by the light rises at most this steeply
+    // (map depth per map width): about five times its footprint.
+    glUniform1f(program.shadowSlopeLimit,
+                shadowed
+                    ? 5.0f * m_Fit.texelSize * static_cast<float>(m_ShadowSize) / m_Fit.depthRange
+                    : 0.0f);
     glUniformMatrix4fv(program.lightViewProjection, 1, GL_FALSE,
                        glm::value_ptr(shadowed ? m_Fit.viewProjection : glm::mat4(1.0f)));
 }

@@ -38,6 +38,7 @@ private:
         int vFromBottom{-1}, colour{-1}, emission{-1}, lightDirection{-1}, lightColour{-1};
         int ambient{-1}, cameraPosition{-1}, cameraForward{-1}, orthographic{-1};
         int shadowMode{-1}, shadowStrength{-1}, shadowRadius{-1}, shadowBias{-1};
+        int shadowSlopeLimit{-1};
     };
     struct GradientProgram {
         unsigned id{0};

@@ -187,3 +187,83 @@ INSTANTIATE_TEST_SUITE_P(Modes, Scene3DShadowTest,
                          [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace {
+
+// A checker of `cells` squares a side, black and white.
+std::shared_ptr<Texture2D> Checker(int size, int cells) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            bool white = ((x * cells / size) + (y * cells / size)) % 2 == 0;
+            std::uint8_t v = white ? 255 : 0;
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    return Picture(size, size, std::move(rgba));
+}
+
+// Luma range (max - min) of the pixels within `radius` of a world point.
+int Spread(const RgbaImage& image, const Camera& camera, glm::vec3 world, int radius) {
+    glm::vec3 v = camera.WorldToViewportPoint(world);
+    int cx = static_cast<int>(v.x * static_cast<float>(image.width));
+    int cy = static_cast<int>((1.0f - v.y) * static_cast<float>(image.height));
+    int low = 255, high = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            low = std::min(low, Luma(image.At(x, y)));
+            high = std::max(high, Luma(image.At(x, y)));
+        }
+    return high - low;
+}
+
+TEST_F(Scene3DGlTest, ATowerOfBlocksKeepsItsPictureCrispAndItsLitFacesClean) {
+    // The minigame's view: an orthographic camera looking down on the tower
+    // from its front corner, a slanting sun with soft shadows.
+    renderer->Resize(540, 960);
+    auto& camera = MakeCamera({-13.37f, 16, -18.37f}, {0.612f, -0.5f, 0.612f}, 7.5f);
+    auto& light = MakeLight({0.7f, -0.6f, -0.3f}, LightShadows::None);
+    light.color = {1, 0.97f, 0.92f, 1};
+    auto background = Coloured({1, 1, 1, 1}, "Gradient");
+    background->SetColor("_TopColor", {0.996f, 0.878f, 0.776f, 1});
+    background->SetColor("_BottomColor", {0.961f, 0.58f, 0.561f, 1});
+    MakeMesh("Background", "Quad", background);
+    MakeMesh("Pedestal", "Cube", Coloured({0.82f, 0.84f, 0.9f, 1}), {5, -7.75f, 0}, {3, 14, 3});
+    auto picture = Checker(256, 8);
+    for (int i = 0; i < 12; ++i) {
+        auto material = Coloured({0.95f, 0.8f, 0.4f, 1});
+        if (i == 11)
+            material = Coloured({1, 1, 1, 1});
+        material->SetMainTexture(i == 11 ? picture : nullptr);
+        const float shrink = 0.1f * static_cast<float>(i);
+        MakeMesh("Block" + std::to_string(i), "Cube", material,
+                 {5 + shrink * 0.5f, -0.5f + 0.5f * static_cast<float>(i), shrink * 0.3f},
+                 {3 - shrink, 0.5f, 3 - shrink * 0.6f});
+    }
+    // The moving block, overhanging the top one.
+    MakeMesh("Moving", "Cube", Coloured({0.3f, 0.7f, 0.9f, 1}), {3.5f, 5.75f, 0}, {2, 0.5f, 2.2f});
+
+    RgbaImage plain = Frame("tower-unshadowed");
+    light.shadows = LightShadows::Soft;
+    RgbaImage shadowed = Frame("tower");
+
+    // The top block's picture: black and white cells, not a grey blur.
+    EXPECT_GT(Spread(shadowed, camera, {5.9f, 5.25f, 0.6f}, 12), 170);
+    // The moving block's top is in full light: one flat colour, no stripes
+    // of a face shadowing itself.
+    EXPECT_LE(Spread(shadowed, camera, {3.5f, 6.0f, 0.0f}, 20), 3);
+    EXPECT_LE(Spread(plain, camera, {3.5f, 6.0f, 0.0f}, 20), 3);
+    // The overhang shades the tower's faces; nothing gets lighter.
+    int darker = 0, lighter = 0;
+    for (int y = 0; y < shadowed.height; ++y)
+        for (int x = 0; x < shadowed.width; ++x) {
+            const int change = Luma(shadowed.At(x, y)) - Luma(plain.At(x, y));
+            darker += change < -25;
+            lighter += change > 2;
+        }
+    EXPECT_GT(darker, 1000);
+    EXPECT_EQ(lighter, 0);
+}
+
+} // namespace
