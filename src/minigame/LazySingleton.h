@@ -12,7 +12,8 @@ namespace ZellerCasualGameKit {
 template <class T> class LazySingleton : public Engine::Component {
 public:
     static T* Instance() {
-        if (T* held = s_Instance.Get(); held && !held->IsDestroyRequested())
+        if (T* held = s_Instance.Get();
+            held && !held->IsDestroyRequested() && !held->GetGameObject().IsDestroyRequested())
             return held;
         Engine::Runtime* runtime = Engine::Runtime::Current();
         T* found = runtime ? runtime->FindObjectOfType<T>() : nullptr;
