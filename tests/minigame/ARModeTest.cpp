@@ -37,6 +37,7 @@ TEST_F(ARMode, ADeviceNotCapableOfARLeavesTheModeOff) {
     EXPECT_FALSE(log->Contains("AR is supported on this device."));
     EXPECT_TRUE(mode->ARAssets.empty());
     EXPECT_EQ(runtime.GetTime().TargetFrameRate(), 300);
+    EXPECT_FALSE(arButton->ActiveSelf());
 }
 
 TEST_F(ARMode, WithoutASessionTheDeviceCountsAsNotCapable) {
@@ -60,6 +61,7 @@ TEST_F(ARMode, ACapableDeviceSetsUpTheARAssetsAndTheFrameRate) {
     EXPECT_EQ(runtime.GetTime().TargetFrameRate(), 60);
     EXPECT_FALSE(maskPlane->ActiveSelf());
     EXPECT_FALSE(surfaceNotFound->ActiveSelf());
+    EXPECT_TRUE(arButton->ActiveSelf());
 }
 
 TEST_F(ARMode, SwitchingShowsOneSetOfAssetsScalesTheTowerAndTurnsShadowsOn) {

@@ -72,19 +72,42 @@ TEST_F(GameFlow, SceneListsRunFirstThenCreationSubscribersThenStartSubscribers) 
 
 TEST_F(GameFlow, AStartSubscriberMissesTheFirstInitialisation) {
     Build();
-    // The scene list, the block controller, the camera, and the score counter
-    // (added at its start, after the manager's own start had initialised).
-    EXPECT_EQ(game->GameInitialized.Count(), 4u);
-    EXPECT_EQ(game->GameStarted.Count(), 4u);
-    EXPECT_EQ(game->GameOver.Count(), 3u);
+    // The scene list, the block controller, the camera, the screen manager and
+    // the score counter (added at its start, after the manager's own start
+    // had initialised).
+    EXPECT_EQ(game->GameInitialized.Count(), 5u);
+    EXPECT_EQ(game->GameStarted.Count(), 5u);
+    EXPECT_EQ(game->GameOver.Count(), 4u);
+    // So the first initialisation opened the home screen but wrote no HUD.
+    EXPECT_TRUE(homeScreen->ActiveSelf());
+    EXPECT_EQ(hudScore->GetText(), "");
+    game->InitGame();
+    EXPECT_EQ(hudScore->GetText(), "0");
+    EXPECT_EQ(hudCash->GetText(), "0");
+}
+
+TEST_F(GameFlow, TheScreensAndTheHudFollowTheGame) {
+    Build();
+    StartPlaying();
+    EXPECT_TRUE(hudScreen->ActiveSelf());
+    EXPECT_FALSE(homeScreen->ActiveSelf());
+    for (int i = 0; i < 3; ++i)
+        DropAt(0.0f);
+    EXPECT_EQ(hudScore->GetText(), "3");
+    EXPECT_EQ(hudCash->GetText(), "1"); // one at score 3
+    DropAt(10.0f);
+    EXPECT_TRUE(overScreen->ActiveSelf());
+    EXPECT_FALSE(hudScreen->ActiveSelf());
 }
 
 TEST_F(GameFlow, DestroyedComponentsTakeTheirCallbacksWithThem) {
     Build();
     runtime.Destroy(controller->GetGameObject());
+    runtime.Destroy(screens->GetGameObject());
     runtime.Step();
     EXPECT_EQ(game->GameInitialized.Count(), 3u);
     EXPECT_EQ(game->GameStarted.Count(), 3u);
+    EXPECT_EQ(game->GameOver.Count(), 3u);
     game->InitGame();
     game->StartGame();
     runtime.Step();

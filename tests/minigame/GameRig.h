@@ -31,6 +31,7 @@
 #include "minigame/PlayerData.h"
 #include "minigame/ScoreAndCashManager.h"
 #include "minigame/SelfDisable.h"
+#include "minigame/UIManager.h"
 #include "platform/ar/SimulatedAr.h"
 #include "platform/bus/MessageBus.h"
 #include "platform/engine/Texture2D.h"
@@ -41,6 +42,7 @@
 #include "platform/engine/scene3d/Material.h"
 #include "platform/engine/scene3d/MeshFilter.h"
 #include "platform/engine/scene3d/MeshRenderer.h"
+#include "platform/engine/ui/Text.h"
 #include "shell/messages/MessageType.h"
 #include "support/RestRig.h"
 #include "support/TestHttpServer.h"
@@ -181,6 +183,7 @@ public:
         light = lightObject.AddComponent<Engine::Light>();
 
         BuildAr();
+        BuildScreens();
         controller->colorController = Engine::Ref<ColorController>(colours);
         controller->cameraController = Engine::Ref<CameraController>(cameraController);
         mode->m_ARGameManager = Engine::Ref<ARGameManager>(ar);
@@ -277,6 +280,13 @@ public:
     Engine::GameObject* startGraphic{nullptr};
     Engine::GameObject* maskPlane{nullptr};
     Engine::GameObject* nonArBackdrop{nullptr};
+    UIManager* screens{nullptr};
+    Engine::GameObject* arButton{nullptr};
+    Engine::GameObject* homeScreen{nullptr};
+    Engine::GameObject* hudScreen{nullptr};
+    Engine::GameObject* overScreen{nullptr};
+    Engine::UI::Text* hudScore{nullptr};
+    Engine::UI::Text* hudCash{nullptr};
 
 private:
     static Engine::Log& LastingLog() {
@@ -314,6 +324,32 @@ private:
         startBlock = &Block("StartBlock", stack);
         startBlock->GetTransform().localScale = {3.0f, 1.0f, 3.0f};
         startBlock->AddComponent<Engine::BoxCollider>();
+    }
+
+    // The screen manager with the three screens the game's events open, the
+    // HUD's labels and the AR button.
+    void BuildScreens() {
+        Engine::GameObject& ui = Create("UI", root);
+        auto screen = [&](const char* name) {
+            Engine::GameObject& object = Create(name, &ui);
+            object.SetActive(false);
+            return &object;
+        };
+        homeScreen = screen("HomeScreen");
+        hudScreen = screen("HUD");
+        overScreen = screen("GameOver");
+        arButton = &Create("ARButton", homeScreen);
+        hudScore = Create("Score", hudScreen).AddComponent<Engine::UI::Text>();
+        auto* second = Create("ScoreShadow", hudScreen).AddComponent<Engine::UI::Text>();
+        hudCash = Create("Cash", hudScreen).AddComponent<Engine::UI::Text>();
+        screens = ui.AddComponent<UIManager>();
+        screens->UIScreens = {{"HomeScreen", Engine::Ref<Engine::GameObject>(homeScreen)},
+                              {"HUD", Engine::Ref<Engine::GameObject>(hudScreen)},
+                              {"GameOver", Engine::Ref<Engine::GameObject>(overScreen)}};
+        screens->ARBtn = Engine::Ref<Engine::GameObject>(arButton);
+        screens->scoretext_HUD = {Engine::Ref<Engine::UI::Text>(hudScore),
+                                  Engine::Ref<Engine::UI::Text>(second)};
+        screens->cashtext_HUD = Engine::Ref<Engine::UI::Text>(hudCash);
     }
 
     void BuildAr() {
