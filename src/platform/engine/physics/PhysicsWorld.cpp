@@ -85,6 +85,28 @@ glm::quat FromBullet(const btQuaternion& q) {
     return {q.w(), q.x(), q.y(), q.z()};
 }
 
+// Values the solver can take: finite, and within a size where single
+// precision still resolves a millimetre or so.
+constexpr float Farthest = 1e6f;
+
+bool Usable(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) &&
+           std::abs(v.x) < Farthest && std::abs(v.y) < Farthest && std::abs(v.z) < Farthest;
+}
+
+bool Usable(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+           glm::dot(q, q) > 1e-12f;
+}
+
+bool Usable(const Pose& pose) {
+    return Usable(pose.position) && Usable(pose.rotation) && Usable(pose.scale);
+}
+
+float UsableOr(float value, float otherwise) {
+    return std::isfinite(value) && std::abs(value) < Farthest ? value : otherwise;
+}
+
 glm::vec3 AtLeast(const glm::vec3& v, float least) {
     return glm::max(glm::abs(v), glm::vec3(least));
 }
@@ -117,6 +139,7 @@ struct PhysicsWorld::Body {
     // A component left or changed while its object was going inactive: made
     // again at the next step, by when the rest of the object may have gone too.
     bool stale{false};
+    bool reported{false}; // an unusable transform was logged
     // The next pose taken from the transform is a jump, not a move: no
     // velocity comes of it.
     bool teleport{true};
@@ -143,8 +166,12 @@ struct PhysicsWorld::Body {
             return Kind::Static;
         return rigidbody->isKinematic ? Kind::Kinematic : Kind::Dynamic;
     }
-    glm::vec3 WantedSize() const { return collider ? collider->size : glm::vec3(0.0f); }
-    glm::vec3 WantedCenter() const { return collider ? collider->center : glm::vec3(0.0f); }
+    glm::vec3 WantedSize() const {
+        return collider && Usable(collider->size) ? collider->size : glm::vec3(1.0f);
+    }
+    glm::vec3 WantedCenter() const {
+        return collider && Usable(collider->center) ? collider->center : glm::vec3(0.0f);
+    }
 
     // The solver's transform for an object pose: the box centre, unrotated
     // offset by the scaled collider centre.
@@ -183,6 +210,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, Body*> byObject;
     Delegate<void(float)> stepHandler;
     PoseCache poses;
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f}; // the last usable PhysicsWorld::gravity
 };
 
 // ---------------------------------------------------------------- set-up
@@ -322,7 +350,11 @@ void PhysicsWorld::Rebuild(Body& body) {
     }
     body.stale = false;
     body.transform = &body.object->GetTransform();
-    const Pose pose = WorldPose(*body.transform);
+    Pose pose = WorldPose(*body.transform);
+    if (!Usable(pose)) {
+        Unusable(body);
+        pose = Pose{}; // somewhere the solver can hold it until it is placed again
+    }
     body.kind = body.WantedKind();
     body.size = body.WantedSize();
     body.center = body.WantedCenter();
@@ -394,7 +426,7 @@ void PhysicsWorld::Rebuild(Body& body) {
 void PhysicsWorld::UpdateDynamics(Body& body, float step) {
     const Rigidbody& rigidbody = *body.rigidbody;
     btRigidBody& solid = *body.solid;
-    const float mass = std::max(rigidbody.mass, MinMass);
+    const float mass = std::max(UsableOr(rigidbody.mass, 1.0f), MinMass);
     bool massChanged = false;
     if (mass != body.mass) {
         btVector3 inertia(0, 0, 0);
@@ -410,14 +442,15 @@ void PhysicsWorld::UpdateDynamics(Body& body, float step) {
         massChanged = true;
     }
     // The solver keeps gravity as a force, so it is set again with the mass.
-    const glm::vec3 wanted = rigidbody.useGravity ? gravity : glm::vec3(0.0f);
+    const glm::vec3 wanted = rigidbody.useGravity ? m_Impl->gravity : glm::vec3(0.0f);
     if (massChanged || wanted != body.gravity) {
         solid.setGravity(ToBullet(wanted));
         body.gravity = wanted;
     }
     if (rigidbody.drag != body.drag || rigidbody.angularDrag != body.angularDrag ||
         step != body.dampingStep) {
-        solid.setDamping(Damping(rigidbody.drag, step), Damping(rigidbody.angularDrag, step));
+        solid.setDamping(Damping(UsableOr(rigidbody.drag, 0.0f), step),
+                         Damping(UsableOr(rigidbody.angularDrag, 0.0f), step));
         body.drag = rigidbody.drag;
         body.angularDrag = rigidbody.angularDrag;
         body.dampingStep = step;
@@ -429,6 +462,8 @@ void PhysicsWorld::UpdateDynamics(Body& body, float step) {
 void PhysicsWorld::Step(float seconds) {
     if (seconds <= 0.0f)
         return;
+    if (Usable(gravity))
+        m_Impl->gravity = gravity; // otherwise the last usable one stays
     bool wake = false;
     m_Impl->poses = PoseCache{}; // transforms have changed since the last walk
     // Bodies may be rebuilt below, but none is added or removed.
@@ -455,6 +490,10 @@ bool PhysicsWorld::TakeTransform(Body& body, float step) {
     }
     const Transform& transform = *body.transform;
     const Pose pose = m_Impl->poses.Of(transform);
+    if (!Usable(pose)) {
+        Unusable(body); // it stays as it was
+        return false;
+    }
     btRigidBody& solid = *body.solid;
     const bool rescaled = pose.scale != body.scale;
     if (rescaled) {
@@ -512,6 +551,18 @@ bool PhysicsWorld::TakeTransform(Body& body, float step) {
     }
     }
     return false;
+}
+
+// A transform the solver cannot take: said once per body, then its body
+// holds its last usable pose.
+void PhysicsWorld::Unusable(Body& body) {
+    if (body.reported)
+        return;
+    body.reported = true;
+    m_Impl->runtime.GetLog().Warning(
+        "'" + body.object->Name() +
+        "' has a placement physics cannot take (not finite, or farther or larger than a "
+        "million metres); its body keeps its last usable one");
 }
 
 // After a step: a dynamic body's pose goes into its transform, in world terms,

@@ -71,6 +71,7 @@ private:
     void UpdateDynamics(Body& body, float step);
     bool TakeTransform(Body& body, float step);
     static void GiveTransform(Body& body);
+    void Unusable(Body& body);
     void WakeDynamicBodies();
 
     std::unique_ptr<Impl> m_Impl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -477,6 +478,55 @@ TEST_F(PhysicsTest, ASecondColliderOnAnObjectIsReportedAndIgnored) {
     EXPECT_TRUE(log->Contains("'Box' has a second BoxCollider"));
     EXPECT_NEAR(box.GetTransform().Position().y, 1.0f, 0.01f);
 }
+
+struct BadCase {
+    const char* name;
+    std::function<void(Rigidbody&)> spoil;
+    bool logged; // a placement the solver cannot take is reported
+};
+
+void PrintTo(const BadCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BadValues : public PhysicsTest, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadValues, AreReportedOrReplacedAndNeverReachTheSolver) {
+    const BadCase& c = GetParam();
+    Floor();
+    Rigidbody& body = Body("Spoilt", {0, 3, 0});
+    Rigidbody& other = Body("Other", {3, 3, 0});
+    runtime.StepSeconds(0.5);
+    c.spoil(body);
+    runtime.StepSeconds(2.0);
+
+    EXPECT_EQ(log->Contains("'Spoilt' has a placement physics cannot take"), c.logged);
+    EXPECT_NEAR(other.GetTransform().Position().y, 1.0f, 0.01f); // the world steps on
+    const glm::vec3 velocity = body.Velocity();
+    EXPECT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y) &&
+                std::isfinite(velocity.z));
+}
+
+constexpr float NotANumber = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadValues,
+    testing::Values(
+        BadCase{"PositionNaN", [](Rigidbody& b) { b.GetTransform().localPosition.y = NotANumber; },
+                true},
+        BadCase{"ScaleHuge", [](Rigidbody& b) { b.GetTransform().localScale = glm::vec3(1e30f); },
+                true},
+        BadCase{"RotationZero",
+                [](Rigidbody& b) { b.GetTransform().localRotation = glm::quat(0, 0, 0, 0); }, true},
+        BadCase{"MassNaN", [](Rigidbody& b) { b.mass = NotANumber; }, false},
+        BadCase{"DragInfinite",
+                [](Rigidbody& b) { b.drag = std::numeric_limits<float>::infinity(); }, false},
+        BadCase{"SizeNaN", [](Rigidbody& b) { b.GetComponent<BoxCollider>()->size.x = NotANumber; },
+                false},
+        BadCase{"GravityNaN",
+                [](Rigidbody& b) { PhysicsWorld::Install(b.GetRuntime()).gravity.x = NotANumber; },
+                false}),
+    CaseName<BadCase>);
 
 TEST_F(PhysicsTest, ComponentsOutliveAReplacedWorld) {
     Rigidbody& body = Body("Body", {0, 5, 0});
