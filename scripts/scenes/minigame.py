@@ -89,6 +89,9 @@ PALETTE_ENTRIES = [
 SKIN_ENTRIES = [(0, "wood", 0), (1, "marble", 50), (2, "candy", 100), (3, "brick", 150),
                 (4, "neon", 250), (5, "gold", 400)]
 
+# Behind the sky, where its colours are see-through.
+SKY_FALLBACK = [0.816, 0.918, 1.0, 1]
+
 CLIPS = ["perfect", "split", "UI"]
 SCREENS = ["HomeScreen", "HUD", "SkinsShop", "GameOver", "ContinueGame", "BuyPopUp", "Help"]
 
@@ -186,7 +189,7 @@ def game_manager():
         }),
         ("ScoreAndCashManager", dict(SCORE)),
         ("MiniFunctionManager", {"m_RandomTextures": []}),
-        (KIT + "AdsManager", {}),
+        ("AdsManager", {}),
     ], tag="Objects.GameManager")
 
 
@@ -237,7 +240,7 @@ def main_camera():
         place(camera_position(), quat(CAMERA_PITCH, CAMERA_YAW)),
         ("Camera", {"orthographic": True, "orthographicSize": CAMERA_SIZE, "nearClipPlane": 0.3,
                     "farClipPlane": 100, "clearFlags": "SolidColor",
-                    "backgroundColor": colour(PALETTE_ENTRIES[0][2]), "depth": 0}),
+                    "backgroundColor": SKY_FALLBACK, "depth": 0}),
         ("CameraController", fields),
     ], tag="Objects.MainCamera")
 
@@ -275,7 +278,7 @@ def sound():
     return Node("Sound", [
         place(),
         ("AudioSource", {"volume": 1, "loop": False, "playOnAwake": False}),
-        ("SoundManager", {"audios": audios, "audioSource": Ref()}),
+        ("SoundManager", {"audios": audios}),
     ], tag="Objects.Sound")
 
 

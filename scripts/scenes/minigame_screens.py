@@ -47,21 +47,21 @@ def clicks(*calls):
 # Building blocks ----------------------------------------------------------------
 
 
-def round_button(name, glyph, placement, calls, tag=None, ink=PRIMARY):
+def round_button(name, glyph, placement, calls, tag=None, ink=PRIMARY, extra=()):
     """A white disc with the card shadow and a glyph in the primary colour,
     the look of the pictures of the sound and AR toggles."""
-    return Node(name, [placement, rounded(CLEAR, 999, raycast=True), clicks(*calls)], [
+    return Node(name, [placement, rounded(CLEAR, 999, raycast=True), clicks(*calls)] + list(extra), [
         Node("Disc", [centred(0, 4, DISC, DISC), rounded(SURFACE, 999, shadow=CARD_SHADOW)], [
-            Node("Glyph", [fill(), text(glyph, "title", ink, "MiddleCenter", wrap=False)]),
+            Node("Glyph", [fill(), ("Text", dict(text(glyph, "title", ink, "MiddleCenter", wrap=False)[1], fontSize=84))]),
         ]),
     ], tag=tag)
 
 
-def picture_button(name, placement, calls, tag):
+def picture_button(name, placement, calls, tag, extra=()):
     """A round button whose whole face is a picture the code sets (the sound
     and AR toggles): the Image is the button's own graphic."""
     return Node(name, [placement, ("Image", {"color": [1, 1, 1, 1], "raycastTarget": True,
-                                             "preserveAspect": True}), clicks(*calls)], tag=tag)
+                                             "preserveAspect": True}), clicks(*calls)] + list(extra), tag=tag)
 
 
 def pill(name, tag, placement, coin=True, value="0"):
@@ -134,25 +134,29 @@ def home_screen(ui, game, shop, sound, minifunctions):
     hint = Node("TapHint", [rect((0.5, 0), (0.5, 0), (0.5, 0.5), (0, 520), (760, 110)),
                             rounded(faded(SURFACE, 0.86), 999, shadow=CARD_SHADOW),
                             ("shrinkGrowAnim", {"min": 0, "max": 24, "speed": 1})], [
-        Node("Hand", [pinned((0, 0.5), 86, 0, 80, 80), text("\u261d", "heading", PRIMARY, "MiddleCenter", wrap=False)]),
-        label("Label", "TAP_TO_PLAY", "label", TEXT, "MiddleCenter", inset(120, 0, 56, 0)),
+        label("Label", "TAP_TO_PLAY", "label", TEXT, "MiddleCenter", inset(56, 0, 56, 0)),
     ], tag="GameMode.startGameGraphic")
     surface = Node("SurfaceHint", [rect((0.5, 0), (0.5, 0), (0.5, 0.5), (0, 520), (880, 150)),
                                    rounded(faded(BRAND_DARK, 0.82), 48)], [
         label("Label", "AR_FIND_SURFACE", "body", [0.961, 0.965, 0.98, 1], "MiddleCenter", inset(48, 0, 48, 0)),
     ], active=False, tag="GameMode.SurfaceNotFoundGraphic")
 
-    # Five buttons across the bottom: leave, shop, sound, AR, help.
-    step = 188
-    def slot(i):
-        return pinned((0.5, 0), (i - 2) * step, BAR_BOTTOM + ROUND_BUTTON / 2, ROUND_BUTTON, ROUND_BUTTON)
-    bar = Node("Buttons", [fill()], [
-        round_button("Home", "\u2302", slot(0), [call(minifunctions, "ReturnToApp", component="MiniFunctionManager")]),
-        round_button("Shop", "\u2605", slot(1), [call(shop, "OpenSkinsScreen", component="SkinsShopManager")]),
-        picture_button("Sound", slot(2), [call(sound, "toggleSoundOnOff", component="SoundManager")],
-                       "UIManager.soundImage"),
-        picture_button("AR", slot(3), [call(game, "SwitchGameMode", component="GameMode")], "UIManager.ARBtn"),
-        round_button("Help", "?", slot(4), [call(ui, "OpenScreen", "Help", component="UIManager")]),
+    # Five buttons across the bottom: leave, shop, sound, AR, help. A row, so
+    # the AR button, hidden where the device has no AR, leaves no gap.
+    def slot():
+        return ("LayoutElement", {"minWidth": ROUND_BUTTON, "preferredWidth": ROUND_BUTTON,
+                                  "minHeight": ROUND_BUTTON, "preferredHeight": ROUND_BUTTON})
+    bar = Node("Buttons", [rect((0, 0), (1, 0), (0.5, 0), (0, BAR_BOTTOM), (0, ROUND_BUTTON)),
+                           row(spacing=0, align="MiddleCenter")], [
+        round_button("Home", "\u2302", free(), [call(minifunctions, "ReturnToApp", component="MiniFunctionManager")],
+                     extra=[slot()]),
+        round_button("Shop", "\u2605", free(), [call(shop, "OpenSkinsScreen", component="SkinsShopManager")],
+                     extra=[slot()]),
+        picture_button("Sound", free(), [call(sound, "toggleSoundOnOff", component="SoundManager")],
+                       "UIManager.soundImage", extra=[slot()]),
+        picture_button("AR", free(), [call(game, "SwitchGameMode", component="GameMode")], "UIManager.ARBtn",
+                       extra=[slot()]),
+        round_button("Help", "?", free(), [call(ui, "OpenScreen", "Help", component="UIManager")], extra=[slot()]),
     ])
     return screen("HomeScreen", [tap_area, title, surface, hint, bar], "Screens.HomeScreen")
 
@@ -288,7 +292,7 @@ def buy_popup(ui, shop):
 
 
 HELP_RULES = [
-    ("\u261d", "HELP_RULE_TAP"),
+    ("\u25bc", "HELP_RULE_TAP"),
     ("\u2702", "HELP_RULE_CUT"),
     ("\u2605", "HELP_RULE_PERFECT"),
     ("\u00bb", "HELP_RULE_SPEED"),
@@ -298,12 +302,14 @@ HELP_RULES = [
 def help_screen(ui):
     rules = []
     for i, (glyph, key) in enumerate(HELP_RULES):
-        rules.append(Node(f"Rule{i + 1}", [free(), layout(min_height=120)], [
-            Node("Badge", [pinned((0, 1), 50, -50, 100, 100), rounded(TONAL, 999)], [
+        # The text takes the column's width less the badge's; the badge sits
+        # in that margin, outside the layout.
+        rules.append(Node(f"Rule{i + 1}", [free(), column(spacing=0, padding=(132, 14, 0, 14)),
+                                           layout(min_height=100)], [
+            Node("Badge", [pinned((0, 1), 50, -50, 100, 100), rounded(TONAL, 999), layout(ignore=True)], [
                 Node("Glyph", [fill(), text(glyph, "heading", PRIMARY, "MiddleCenter", wrap=False)]),
             ]),
-            Node("Text", [rect((0, 1), (1, 1), (0.5, 1), (64, -10), (-128, 0)), text(key, "body", TEXT, "UpperLeft"),
-                          ("UITranslate", {"m_Text": Ref()}), fit_height()]),
+            label("Text", key, "body", TEXT, "UpperLeft"),
         ]))
     card = popup_card("Card", [
         label("Title", "HELP_TITLE", "heading", TEXT, "MiddleCenter", extra=[layout(preferred_height=80)]),
