@@ -1,17 +1,28 @@
 #include <benchmark/benchmark.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <memory>
 #include <string>
 
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Texture2D.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/gl/EglHeadlessContext.h"
 #include "platform/engine/gl/GlRenderer.h"
 #include "platform/engine/gl/HeadlessRenderer.h"
 #include "platform/engine/render/Font.h"
 #include "platform/engine/render/GlyphAtlas.h"
 #include "platform/engine/render/NullRenderer.h"
+#include "platform/engine/render/RendererStage.h"
 #include "platform/engine/render/TextLayout.h"
 #include "platform/engine/render/TexturePixels.h"
+#include "platform/engine/scene3d/Camera.h"
+#include "platform/engine/scene3d/Light.h"
+#include "platform/engine/scene3d/Material.h"
+#include "platform/engine/scene3d/MeshFilter.h"
+#include "platform/engine/scene3d/MeshRenderer.h"
+#include "platform/engine/scene3d/SceneRenderer.h"
 #include "platform/engine/theme/ThemeTypes.h"
 #include "platform/engine/ui/UITypes.h"
 
@@ -244,6 +255,99 @@ void BM_UiFrame_200Widgets5000Glyphs(benchmark::State& state) {
     state.counters["commands"] = static_cast<double>(renderer.LastFrame().Size());
 }
 BENCHMARK(BM_UiFrame_200Widgets5000Glyphs)->Unit(benchmark::kMillisecond);
+
+// The minigame's view: 60 blocks, each with its own mesh copy and material
+// carrying one 512 x 512 picture, a gradient background, an orthographic
+// camera and a sun. The argument picks the shadows: 0 none, 1 hard, 2 soft.
+struct BlockScene {
+    Runtime runtime;
+    Renderer* renderer{nullptr};
+
+    explicit BlockScene(LightShadows shadows, bool gl) {
+        runtime.GetLog().ClearSinks();
+        if (gl)
+            renderer = &InstallHeadlessRenderer(runtime, 540, 960);
+        else
+            renderer = RendererStage::Install(runtime.Services(),
+                                              std::make_unique<NullRenderer>(540, 960));
+        SceneRenderer::Install(runtime);
+        GameObject& cameraObject = runtime.CreateGameObject("Camera");
+        auto* camera = cameraObject.AddComponent<Camera>();
+        camera->orthographic = true;
+        camera->orthographicSize = 9.0f;
+        cameraObject.GetTransform().localPosition = {-13.4f, 24, -18.4f};
+        cameraObject.GetTransform().localRotation =
+            glm::quatLookAtLH(glm::normalize(glm::vec3(0.612f, -0.5f, 0.612f)), glm::vec3(0, 1, 0));
+        GameObject& sun = runtime.CreateGameObject("Sun");
+        sun.AddComponent<Light>()->shadows = shadows;
+        sun.GetTransform().localRotation =
+            glm::quatLookAtLH(glm::normalize(glm::vec3(0.7f, -0.6f, -0.3f)), glm::vec3(0, 1, 0));
+        auto background = std::make_shared<Material>("Gradient");
+        background->SetColor("_TopColor", {1, 0.88f, 0.78f, 1});
+        background->SetColor("_BottomColor", {0.96f, 0.58f, 0.56f, 1});
+        runtime.CreateGameObject("Background")
+            .AddComponent<MeshRenderer>()
+            ->SetMaterial(background);
+        RgbaImage image(512, 512);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x)
+                image.Set(x, y,
+                          {static_cast<std::uint8_t>(x / 2), static_cast<std::uint8_t>(y / 2),
+                           static_cast<std::uint8_t>(((x / 32 + y / 32) % 2) * 255), 255});
+        auto picture = std::make_shared<Texture2D>(512, 512, image.pixels);
+        for (int i = 0; i < 60; ++i) {
+            GameObject& block = runtime.CreateGameObject("Block" + std::to_string(i));
+            block.AddComponent<MeshFilter>()->mesh = "Cube";
+            block.GetComponent<MeshFilter>()->GetMesh(); // its own copy, as blocks have
+            auto material = std::make_shared<Material>("Standard");
+            material->SetMainTexture(picture);
+            block.AddComponent<MeshRenderer>()->SetMaterial(material);
+            const float f = static_cast<float>(i);
+            block.GetTransform().localPosition = {0.1f * std::sin(f), 0.5f * f - 10.0f,
+                                                  0.1f * std::cos(f)};
+            block.GetTransform().localScale = {3, 0.5f, 3};
+        }
+        renderer->RenderFrame(); // uploads the meshes and the picture
+    }
+};
+
+void BM_GlFrame_60TexturedBlocks(benchmark::State& state) {
+    BlockScene scene(static_cast<LightShadows>(state.range(0)), true);
+    if (scene.renderer->Name() != "gl") {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    for (auto _ : state)
+        scene.renderer->RenderFrame();
+    state.counters["draw_calls"] = dynamic_cast<GlRenderer&>(*scene.renderer).LastDrawCalls();
+}
+BENCHMARK(BM_GlFrame_60TexturedBlocks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same including the wait for llvmpipe to finish the frame.
+void BM_GlFrameFinished_60TexturedBlocks(benchmark::State& state) {
+    BlockScene scene(static_cast<LightShadows>(state.range(0)), true);
+    if (scene.renderer->Name() != "gl") {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    for (auto _ : state) {
+        scene.renderer->RenderFrame();
+        benchmark::DoNotOptimize(scene.renderer->ReadPixels());
+    }
+}
+BENCHMARK(BM_GlFrameFinished_60TexturedBlocks)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Collecting the 60 blocks into the frame's scene alone, without GL.
+void BM_SceneBuild_60TexturedBlocks(benchmark::State& state) {
+    BlockScene scene(LightShadows::Soft, false);
+    for (auto _ : state)
+        scene.renderer->RenderFrame();
+}
+BENCHMARK(BM_SceneBuild_60TexturedBlocks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -53,7 +53,7 @@ struct DirectionalLight {
     float intensity{1.0f};
     LightShadows shadows{LightShadows::None};
     float shadowStrength{1.0f};
-    int shadowMapSize{2048};
+    int shadowMapSize{1024};
 };
 
 // One 3-D pass: camera, light and meshes, drawn with depth testing into a
