@@ -15,10 +15,10 @@ namespace Engine {
 //   kinematic (isKinematic true): follows its transform's world pose before
 //             every step, moving with the velocity that takes it there, so
 //             dynamic bodies it pushes react; gravity does not act on it.
-// While disabled or inactive it is out of the world; when it comes back it
-// starts from its transform's pose, at rest. Units: kilograms, metres,
-// seconds; drag is the share of velocity lost per second of a step
-// (v' = v / (1 + drag * step)).
+// While inactive it is out of the world (disabled, it leaves the object's
+// collider static); when it comes back it starts from its transform's pose,
+// at rest. Units: kilograms, metres, seconds. Each step, drag slows it to
+// v / (1 + drag * step), and angularDrag its turning alike.
 class Rigidbody : public Component {
 public:
     float mass{1.0f};
