@@ -23,6 +23,7 @@
 #include "minigame/SoundManager.h"
 #include "minigame/UIManager.h"
 #include "minigame/UIScreensList.h"
+#include "platform/ar/SimulatedAr.h"
 #include "platform/engine/LeafFieldVisitor.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/scene3d/MeshFilter.h"
@@ -46,11 +47,16 @@ public:
 
 class MinigameScene : public testing::Test, public TestSupport::AppRig {
 protected:
-    MinigameScene() : data("brindle-minigame-scene") {
+    // With an AR plane the device supports AR and has found a 2 x 2 surface at
+    // y = 0; otherwise it is not capable of AR, as the desktop app is.
+    explicit MinigameScene(bool arPlane = false) : data("brindle-minigame-scene") {
         Brindle::Framework::Data::SavedData::Reset();
         // Entered from the main menu: palette colours, no product picture.
         Brindle::Framework::Data::SavedData::MinigameCouponId = -1;
         UseScreen();
+        if (arPlane)
+            runtime.Services().Set<Platform::ArSession>(
+                Platform::SimulatedAr::WithPlane(Platform::SimulatedAr::Plane{}));
         Engine::PhysicsWorld::Install(runtime);
         PlayerData::Configure(data.Path(), runtime.GetLog());
         PlayerData::Clear();
@@ -126,6 +132,11 @@ protected:
     }
 
     TestSupport::ScratchFolder data;
+};
+
+class MinigameSceneWithAr : public MinigameScene {
+protected:
+    MinigameSceneWithAr() : MinigameScene(true) {}
 };
 
 TEST_F(MinigameScene, EveryAuthoredReferenceResolves) {
@@ -233,6 +244,70 @@ TEST_F(MinigameScene, AGamePlayedThroughTheControlsScoresEndsAndStartsAgain) {
     Press("/UI/HomeScreen/TapArea");
     EXPECT_TRUE(game.isGameRunning);
     EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+TEST_F(MinigameScene, ALockedSkinIsBoughtThroughThePopUpAndChosen) {
+    Press("/UI/HomeScreen/Buttons/Shop");
+    Engine::GameObject* content = runtime.Find("/UI/SkinsShop/Scroll/Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->Children().size(), 6u);
+    // The second skin costs 50 of the 100 a new record holds.
+    Engine::GameObject& marble = *content->Children()[1];
+    ASSERT_NE(marble.GetComponent<Engine::UI::Button>(), nullptr);
+    marble.GetComponent<Engine::UI::Button>()->Press();
+    runtime.StepFrames(2);
+    EXPECT_TRUE(Shown("/UI/BuyPopUp"));
+    EXPECT_EQ(Component<Engine::UI::Text>("/UI/BuyPopUp/Card/Question").GetText(),
+              "buy this skin?");
+
+    Press("/UI/BuyPopUp/Card/Buy");
+    EXPECT_FALSE(Shown("/UI/BuyPopUp"));
+    EXPECT_FLOAT_EQ(PlayerData::Instance().cash, 50.0f);
+    EXPECT_EQ(PlayerData::Instance().unlockedSkinItems, std::vector<int>{1});
+    EXPECT_EQ(PlayerData::Instance().selectedSkinID, 1);
+    EXPECT_EQ(Component<Engine::UI::Text>("/UI/SkinsShop/Header/Cash/Value").GetText(), "50");
+}
+
+TEST_F(MinigameScene, TheContinueCountdownRunsOutIntoTheGameOverScreen) {
+    Component<UIManager>("/UI").OpenGameContinueScreen();
+    runtime.Step();
+    EXPECT_EQ(ShownScreens(), std::vector<std::string>{"ContinueGame"});
+    runtime.StepSeconds(4.5);
+    EXPECT_EQ(ShownScreens(), std::vector<std::string>{"ContinueGame"});
+    runtime.StepSeconds(1.0);
+    EXPECT_EQ(ShownScreens(), std::vector<std::string>{"GameOver"});
+}
+
+TEST_F(MinigameScene, WithoutARTheARButtonIsHidden) {
+    EXPECT_FALSE(Shown("/UI/HomeScreen/Buttons/AR"));
+    EXPECT_TRUE(Shown("/UI/HomeScreen/Buttons/Sound"));
+}
+
+TEST_F(MinigameSceneWithAr, TheARButtonPutsTheTowerOnTheSurfaceAndBack) {
+    runtime.StepFrames(3);
+    ASSERT_TRUE(Shown("/UI/HomeScreen/Buttons/AR"));
+    Press("/UI/HomeScreen/Buttons/AR");
+    runtime.StepFrames(2);
+    auto& mode = Component<GameMode>("/GameManager");
+    EXPECT_TRUE(mode.isARModeOn);
+    EXPECT_TRUE(Shown("/AR/ARRoot/ARCamera"));
+    EXPECT_FALSE(Shown("/MainCamera"));
+    EXPECT_FALSE(Shown("/Stack/Pedestal"));
+    // The AR camera looks down at the plane: the tower stands where its
+    // view's centre meets it, at the small scale, with the start invitation up.
+    const glm::vec3 stack = runtime.Find("/Stack")->GetTransform().Position();
+    EXPECT_NEAR(stack.y, 0.0f, 1e-3f);
+    EXPECT_LT(std::abs(stack.x), 1.0f);
+    EXPECT_LT(std::abs(stack.z), 1.0f);
+    EXPECT_NEAR(runtime.Find("/Stack")->GetTransform().localScale.x, 0.09f, 1e-5f);
+    EXPECT_TRUE(Shown("/UI/HomeScreen/TapHint"));
+    EXPECT_FALSE(Shown("/UI/HomeScreen/SurfaceHint"));
+
+    Press("/UI/HomeScreen/Buttons/AR");
+    EXPECT_FALSE(mode.isARModeOn);
+    EXPECT_TRUE(Shown("/MainCamera"));
+    EXPECT_FALSE(Shown("/AR/ARRoot"));
+    EXPECT_NEAR(runtime.Find("/Stack")->GetTransform().localScale.x, 1.0f, 1e-5f);
 }
 
 } // namespace
