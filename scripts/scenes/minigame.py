@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from minigame_screens import (  # noqa: E402
     buy_popup, continue_screen, game_over_screen, help_screen, home_screen, hud_screen, skins_screen)
-from scene_kit import Node, Ref, Tag, fill, image, tag_paths, write_scene  # noqa: E402
+from scene_kit import Node, Ref, Tag, fill, tag_paths, write_scene  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.join(HERE, "..", "..")
@@ -294,7 +294,8 @@ def templates():
     # The code lays the effect flat and scales it by 3 (a block's width); the
     # ring inside is half as large again, so it shows round the block's edges.
     ring = Node("Ring", [place(scale=(1.5, 1.5, 1))] + mesh("Quad", EFFECT_MAT, shadows=False))
-    effect = Node("PerfectFx", [place(), ("SelfDisable", {"makeKinematicTime": EFFECT_LIFE, "disableTime": EFFECT_LIFE})],
+    life = {"makeKinematicTime": EFFECT_LIFE, "disableTime": EFFECT_LIFE}
+    effect = Node("PerfectFx", [place(), ("SelfDisable", life)],
                   [ring], tag="Templates.PerfectFx")
     return Node("Templates", [place()], [block, leftover, effect], active=False)
 
@@ -335,7 +336,8 @@ def fill_components(ui, tags):
     }
     for name in UI_FIELDS:
         manager[name] = Tag(f"UIManager.{name}")
-    shop = {"container": Tag("SkinsShopManager.container"), "shopItemTemplate": Tag("SkinsShopManager.shopItemTemplate"),
+    shop = {"container": Tag("SkinsShopManager.container"),
+            "shopItemTemplate": Tag("SkinsShopManager.shopItemTemplate"),
             "skinList": SKINS, "adRewardCash": 50}
     ui.components.append(("UIManager", manager))
     ui.components.append(("SkinsShopManager", shop))

@@ -13,7 +13,7 @@ help screen and the pop-ups, which sit on cards over a scrim.
 """
 
 from scene_kit import (
-    ACCENT, BRAND_DARK, CARD_SHADOW, MARGIN, ON_PRIMARY, PRIMARY, PRIMARY_TINT, SURFACE,
+    ACCENT, BAR_SHADOW, BRAND_DARK, CARD_SHADOW, MARGIN, ON_PRIMARY, PRIMARY, PRIMARY_TINT, SURFACE,
     SURFACE_ALT, SURFACE_TINT, TEXT, TEXT_MUTED, TONAL, CLEAR, Node, Ref, Tag, centred, column, faded,
     fill, fit_height, free, image, inset, label, layout, pinned, rect, rounded, row, text, top_band)
 from icons import badge
@@ -52,7 +52,8 @@ def round_button(name, glyph, placement, calls, tag=None, ink=PRIMARY, extra=())
     the look of the pictures of the sound and AR toggles."""
     return Node(name, [placement, rounded(CLEAR, 999, raycast=True), clicks(*calls)] + list(extra), [
         Node("Disc", [centred(0, 4, DISC, DISC), rounded(SURFACE, 999, shadow=CARD_SHADOW)], [
-            Node("Glyph", [fill(), ("Text", dict(text(glyph, "title", ink, "MiddleCenter", wrap=False)[1], fontSize=84))]),
+            Node("Glyph", [fill(), ("Text", dict(text(glyph, "title", ink, "MiddleCenter", wrap=False)[1],
+                                                 fontSize=84))]),
         ]),
     ], tag=tag)
 
@@ -89,10 +90,10 @@ def action_button(name, key, calls, primary=True, tag=None, glyph=None):
     fields = {"color": face, "cornerRadius": 28, "raycastTarget": True}
     if not primary:
         fields.update(borderWidth=4, borderColor=PRIMARY)
-    words = label("Label", key, "label", ink, "MiddleCenter", inset(24, 0, 24, 0))
-    children = [words]
+    children = [label("Label", key, "label", ink, "MiddleCenter", inset(24, 0, 24, 0))]
     if glyph:
-        children = [Node("Glyph", [pinned((0, 0.5), 72, 0, 80, 80), text(glyph, "heading", ink, "MiddleCenter", wrap=False)]),
+        children = [Node("Glyph", [pinned((0, 0.5), 72, 0, 80, 80),
+                                   text(glyph, "heading", ink, "MiddleCenter", wrap=False)]),
                     label("Label", key, "label", ink, "MiddleCenter", inset(112, 0, 112, 0))]
     return Node(name, [
         free(), ("RoundedImage", fields),
@@ -106,9 +107,9 @@ def scrim(name="Scrim", raycast=True):
     return Node(name, [fill(), image(SCRIM, raycast=raycast)])
 
 
-def popup_card(name, children, width=920):
+def popup_card(name, children, width=920, y=0):
     return Node(name, [
-        rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (width, 0)),
+        rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, y), (width, 0)),
         rounded(SURFACE, 48, raycast=True, shadow=POPUP_SHADOW),
         column(spacing=32, padding=(64, 72, 64, 64)),
         fit_height(),
@@ -125,7 +126,8 @@ def screen(name, children, tag, components=()):
 def home_screen(ui, game, shop, sound, minifunctions):
     """The tower on its own, the title, the tap hint and a bar of round
     buttons; a tap anywhere else starts the game."""
-    tap_area = Node("TapArea", [fill(), image(CLEAR, raycast=True), clicks(call(game, "StartGame", component="GameMode"))])
+    tap_area = Node("TapArea", [fill(), image(CLEAR, raycast=True),
+                                clicks(call(game, "StartGame", component="GameMode"))])
     title = Node("Title", [top_band(420, top=170), column(spacing=8, align="UpperCenter")], [
         label("Name", "GAME_TITLE", "display", INK, "MiddleCenter", extra=[layout(preferred_height=130)]),
         label("Subtitle", "GAME_SUBTITLE", "body", faded(BRAND_DARK, 0.66), "MiddleCenter",
@@ -199,12 +201,13 @@ def shop_item_template(item_tag):
 
 
 def skins_screen(ui, grid):
-    header = Node("Header", [top_band(200), rounded(SURFACE, 0, shadow={"shadowColor": [0.043, 0.055, 0.102, 0.08], "shadowOffset": [0, 4], "shadowBlur": 16})], [
+    header = Node("Header", [top_band(200), rounded(SURFACE, 0, shadow=BAR_SHADOW)], [
         Node("Back", [pinned((0, 0.5), MARGIN + 60, -10, 120, 120), rounded(CLEAR, 999, raycast=True),
                       clicks(call(ui, "Back", component="UIManager"))], [
             Node("Glyph", [fill(), text("\u276e", "title", PRIMARY, "MiddleCenter", wrap=False)]),
         ]),
-        label("Title", "SKINS_SHOP", "title", TEXT, "MiddleCenter", rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, -10), (-560, 100))),
+        label("Title", "SKINS_SHOP", "title", TEXT, "MiddleCenter",
+              rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, -10), (-560, 100))),
         pill("Cash", "UIManager.cashText", pinned((1, 0.5), -MARGIN, -10, 250, 104, (1, 0.5))),
     ])
     content = Node("Content", [top_band(0), (grid, {"coloumns": 3, "padding": 40, "spacing": 32})],
@@ -239,8 +242,7 @@ def game_over_screen(game, ui, shop, minifunctions):
             small_button("Shop", "SKINS_SHOP", [call(shop, "OpenSkinsScreen", component="SkinsShopManager")]),
             small_button("Rate", "RATE_GAME", [call(game, "RateGame", component="GameManager")]),
         ]),
-    ])
-    card.components[0] = rect((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, -80), (920, 0))
+    ], y=-80)
     return screen("GameOver", [card], "Screens.GameOver")
 
 
@@ -265,13 +267,15 @@ def continue_screen(ui):
             Node("Glyph", [fill(), text("\u25b6", "title", PRIMARY, "MiddleCenter", wrap=False)]),
         ]),
     ])
-    holder = Tag("Screens.ContinueGame")
+    this = Tag("Screens.ContinueGame")
     card = popup_card("Card", [
         label("Title", "CONTINUE_QUESTION", "heading", TEXT, "MiddleCenter", extra=[layout(preferred_height=80)]),
         ring,
-        action_button("Watch", "CONTINUE_WATCH", [call(holder, "ShowAd", component="ContinueGameScreen")]),
-        action_button("NoThanks", "NO_THANKS", [call(holder, "CloseScreen", component="ContinueGameScreen"),
-                                                call(ui, "OpenScreen", "GameOver", component="UIManager")], primary=False),
+        action_button("Watch", "CONTINUE_WATCH", [call(this, "ShowAd", component="ContinueGameScreen")]),
+        action_button("NoThanks", "NO_THANKS", [
+            call(this, "CloseScreen", component="ContinueGameScreen"),
+            call(ui, "OpenScreen", "GameOver", component="UIManager"),
+        ], primary=False),
     ])
     fields = {"timeInSeconds": 5, "loadingImg": Tag("ContinueGameScreen.loadingImg"),
               "successCallback": {"calls": []},
