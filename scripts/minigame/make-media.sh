@@ -8,12 +8,16 @@
 # Packages: scripts/deps/minigame-media.txt. The files are committed; run this
 # again only after changing a recipe below. Pictures come out the same on
 # every run (the skins are seeded, the sprites are drawn); the MP3 encoder may
-# differ by a few bytes between versions of lame.
+# differ by a few bytes between versions of lame (sox runs in its repeatable
+# mode, so its noise is the same every time).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=${1:-$here/../../resources/minigame}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+# RGBA PNGs without the time stamps ImageMagick would write, so a run with the
+# same recipes writes the same bytes.
+png=(-strip -define png:exclude-chunks=date,time -define png:color-type=6)
 
 die() {
     echo "make-media: $*" >&2
@@ -49,27 +53,27 @@ sounds() {
     local i=0 note delay
     for note in 1046.5 1318.5 1568 2093; do
         delay=$(awk "BEGIN{print $i*0.07}")
-        sox -n "${rate[@]}" "$scratch/chime$i.wav" \
+        sox -R -n "${rate[@]}" "$scratch/chime$i.wav" \
             synth 0.55 sine "$note" sine "$(awk "BEGIN{print $note*2.76}")" sine "$(awk "BEGIN{print $note*5.4}")" \
             remix 1v0.7,2v0.2,3v0.06 fade l 0.004 0.55 0.53 pad "$delay" 0
         i=$((i + 1))
     done
-    sox -m "$scratch"/chime?.wav "$scratch/perfect.wav" reverb 30 50 60 gain -n -3
-    sox "$scratch/perfect.wav" -C 128 "$dir/perfect.mp3" fade 0 -0 0.15
+    sox -R -m "$scratch"/chime?.wav "$scratch/perfect.wav" reverb 30 50 60 gain -n -3
+    sox -R "$scratch/perfect.wav" -C 128 "$dir/perfect.mp3" fade 0 -0 0.15
 
     # split: a short wooden chop, a knock of two damped wood modes over a
     # falling low thump and a click of band-passed noise.
-    sox -n "${rate[@]}" "$scratch/knock.wav" synth 0.12 sine 820 sine 1390 remix 1v0.6,2v0.35 fade l 0.001 0.12 0.115
-    sox -n "${rate[@]}" "$scratch/thump.wav" synth 0.2 sine 170-55 fade l 0.002 0.2 0.19 gain -2
-    sox -n "${rate[@]}" "$scratch/click.wav" synth 0.03 brownnoise band 2400 1200 fade l 0 0.03 0.029 gain 6
-    sox -m "$scratch/knock.wav" "$scratch/thump.wav" "$scratch/click.wav" "$scratch/split.wav" gain -n -2
-    sox "$scratch/split.wav" -C 128 "$dir/split.mp3"
+    sox -R -n "${rate[@]}" "$scratch/knock.wav" synth 0.12 sine 820 sine 1390 remix 1v0.6,2v0.35 fade l 0.001 0.12 0.115
+    sox -R -n "${rate[@]}" "$scratch/thump.wav" synth 0.2 sine 170-55 fade l 0.002 0.2 0.19 gain -2
+    sox -R -n "${rate[@]}" "$scratch/click.wav" synth 0.03 brownnoise band 2400 1200 fade l 0 0.03 0.029 gain 6
+    sox -R -m "$scratch/knock.wav" "$scratch/thump.wav" "$scratch/click.wav" "$scratch/split.wav" gain -n -2
+    sox -R "$scratch/split.wav" -C 128 "$dir/split.mp3"
 
     # UI: a soft click, a 35 ms tick well under the others.
-    sox -n "${rate[@]}" "$scratch/tick.wav" synth 0.035 sine 1650 sine 3300 remix 1v0.8,2v0.15 fade l 0.001 0.035 0.033
-    sox -n "${rate[@]}" "$scratch/tock.wav" synth 0.035 pinknoise lowpass 3000 fade l 0 0.035 0.034 gain -14
-    sox -m "$scratch/tick.wav" "$scratch/tock.wav" "$scratch/ui.wav" gain -n -9
-    sox "$scratch/ui.wav" -C 128 "$dir/UI.mp3"
+    sox -R -n "${rate[@]}" "$scratch/tick.wav" synth 0.035 sine 1650 sine 3300 remix 1v0.8,2v0.15 fade l 0.001 0.035 0.033
+    sox -R -n "${rate[@]}" "$scratch/tock.wav" synth 0.035 pinknoise lowpass 3000 fade l 0 0.035 0.034 gain -14
+    sox -R -m "$scratch/tick.wav" "$scratch/tock.wav" "$scratch/ui.wav" gain -n -9
+    sox -R "$scratch/ui.wav" -C 128 "$dir/UI.mp3"
 }
 
 # --- skins and thumbnails ---------------------------------------------------------
@@ -83,7 +87,7 @@ skins() {
         # The whole tile at half size, on a rounded square (radius 40 of 256).
         convert "$skin" -resize 256x256 \
             \( -size 256x256 xc:none -fill white -draw "roundrectangle 0,0 255,255 40,40" \) \
-            -alpha off -compose CopyOpacity -composite -define png:color-type=6 "$out/thumbnails/$name.png"
+            -alpha off -compose CopyOpacity -composite "${png[@]}" "$out/thumbnails/$name.png"
     done
 }
 
@@ -99,7 +103,7 @@ glyph() { # NAME DRAW-ARGS...: a white glyph
     local name=$1
     shift
     convert -size 512x512 xc:none -fill white -stroke white "$@" \
-        -resize 128x128 -define png:color-type=6 "$out/ui/$name.png"
+        -resize 128x128 "${png[@]}" "$out/ui/$name.png"
 }
 
 # A round button of the screens' bottom bar whose picture the code swaps (the
@@ -111,7 +115,7 @@ button() { # NAME: turns ui/NAME.png (a white glyph) into ui/NAME_button.png
         \( -size 768x768 xc:none -fill "#0b0e1a40" -draw "circle 384,400 384,70" -blur 0x18 \) -composite \
         -fill white -draw "circle 384,380 384,64" \
         \( "$out/ui/$name.png" -resize 400x400 -fill "#3d4bd8" -colorize 100 \) -gravity center -geometry +0-4 -composite \
-        -resize 192x192 -define png:color-type=6 "$out/ui/${name}_button.png"
+        -resize 192x192 "${png[@]}" "$out/ui/${name}_button.png"
 }
 
 speaker=( -strokewidth 16
@@ -157,13 +161,13 @@ sprites() {
         -draw "${R}line 166,206 166,240" -draw "${R}line 346,206 346,240" \
         -fill white -stroke none -draw "${R}roundrectangle 128,232 384,420 36,36" \
         -fill "#1c2233" -draw "${R}circle 256,306 256,334" -draw "${R}rectangle 244,316 268,376" \
-        -resize 128x128 -define png:color-type=6 "$out/ui/lock.png"
+        -resize 128x128 "${png[@]}" "$out/ui/lock.png"
     # star: the theme's accent with a lighter face.
     convert -size 512x512 xc:none -fill "#f2a93b" -stroke "#f2a93b" -strokewidth 36 \
         -draw "${R}polygon 256,56 315,190 460,204 350,300 382,444 256,370 130,444 162,300 52,204 197,190" \
         -fill "#ffd27a" -stroke none \
         -draw "${R}polygon 256,122 296,214 394,224 320,288 342,386 256,336 170,386 192,288 118,224 216,214" \
-        -resize 128x128 -define png:color-type=6 "$out/ui/star.png"
+        -resize 128x128 "${png[@]}" "$out/ui/star.png"
     # coin: gold disc, darker rim, an embossed star and a highlight.
     convert -size 512x512 xc:none -fill "#c98216" -draw "${R}circle 256,256 256,24" \
         -fill "#f2a93b" -draw "${R}circle 256,248 256,40" \
@@ -171,14 +175,14 @@ sprites() {
         -fill "#ffe2a0" -stroke none \
         -draw "${R}polygon 256,132 290,212 376,218 310,274 330,358 256,314 182,358 202,274 136,218 222,212" \
         -fill none -stroke "#fff3d6" -strokewidth 18 -draw "${R}arc 84,76 428,420 200,250" \
-        -resize 128x128 -define png:color-type=6 "$out/ui/coin.png"
+        -resize 128x128 "${png[@]}" "$out/ui/coin.png"
     # selected: the shop item's frame in the theme's primary with a check badge.
     convert -size 512x512 xc:none -fill none -stroke "#3d4bd8" -strokewidth 28 \
         -draw "${R}roundrectangle 14,14 497,497 80,80" \
         -fill "#3d4bd8" -stroke white -strokewidth 12 -draw "${R}circle 420,92 420,20" \
         -fill none -stroke white -strokewidth 22 \
         -draw "${R}polyline 382,92 408,120 458,66" \
-        -resize 256x256 -define png:color-type=6 "$out/ui/selected.png"
+        -resize 256x256 "${png[@]}" "$out/ui/selected.png"
 }
 
 # --- the perfect-placement ring ------------------------------------------------------
@@ -189,7 +193,7 @@ ring() {
     mkdir -p "$out/fx"
     convert -size 256x256 xc:black -fx \
         "rad=hypot(i-127.5,j-127.5)/128; min(1, exp(-pow((rad-0.78)/0.07,2)) + 0.18*exp(-pow((rad-0.6)/0.2,2))*(rad<0.78))" \
-        -alpha copy -fill white -colorize 100 -define png:color-type=6 "$out/fx/ring.png"
+        -alpha copy -fill white -colorize 100 "${png[@]}" "$out/fx/ring.png"
 }
 
 check_tools
