@@ -1,11 +1,15 @@
 #include <cmath>
 #include <cstddef>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "minigame/BlockMeshTable.h"
 #include "minigame/MeshUVAdjuster.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/scene3d/MeshFilter.h"
+#include "support/RuntimeRig.h"
 
 namespace {
 
@@ -169,6 +173,66 @@ TEST(MeshUVAdjuster, ABlockWithoutExtentAlongTheAxisSplitsWithoutNaN) {
     for (const UVs* uvs : {&x.first, &x.second, &z.first, &z.second})
         for (glm::vec2 uv : *uvs)
             EXPECT_FALSE(std::isnan(uv.x) || std::isnan(uv.y));
+}
+
+} // namespace
+
+namespace {
+
+class MeshUVAdjusterNodes : public TestSupport::RigTest<TestSupport::RuntimeRig> {
+protected:
+    Engine::Transform& BlockNode(const std::string& name, glm::vec3 size) {
+        Engine::GameObject& object = Create(name);
+        object.AddComponent<Engine::MeshFilter>()->mesh = "Cube";
+        object.GetTransform().localScale = size;
+        return object.GetTransform();
+    }
+    static Engine::Mesh& MeshOf(Engine::Transform& node) {
+        return node.GetGameObject().GetComponent<Engine::MeshFilter>()->GetMesh();
+    }
+};
+
+TEST_F(MeshUVAdjusterNodes, TheBuiltInCubeHasTheBlockVertexOrder) {
+    Engine::Transform& block = BlockNode("block", {1, 1, 1});
+    const auto& vertices = MeshOf(block).Vertices();
+    ASSERT_EQ(vertices.size(), 24u);
+    for (std::size_t i = 0; i < 24; ++i)
+        EXPECT_EQ(vertices[i].position, BlockCorners()[i]) << "vertex " << i;
+}
+
+TEST_F(MeshUVAdjusterNodes, EachBlockWritesItsOwnMeshOnly) {
+    Engine::Transform& wide = BlockNode("wide", {3, 1, 3});
+    Engine::Transform& narrow = BlockNode("narrow", {1.5f, 1, 0.6f});
+    MeshUVAdjuster::AdjustUVs(wide);
+    MeshUVAdjuster::AdjustUVs(narrow);
+    EXPECT_EQ(MeshUVAdjuster::ReadUVs(wide), MeshUVAdjuster::BaseUVs({3, 1, 3}, 24));
+    EXPECT_EQ(MeshUVAdjuster::ReadUVs(narrow), MeshUVAdjuster::BaseUVs({1.5f, 1, 0.6f}, 24));
+    MeshUVAdjuster::CopyUVs(wide, narrow);
+    EXPECT_EQ(MeshUVAdjuster::ReadUVs(narrow), MeshUVAdjuster::ReadUVs(wide));
+}
+
+TEST_F(MeshUVAdjusterNodes, TheNodeSplitHandsTheFirstPieceTheFirstRange) {
+    Engine::Transform& base = BlockNode("base", {3, 1, 3});
+    Engine::Transform& plus = BlockNode("plus", {1, 1, 3});
+    Engine::Transform& minus = BlockNode("minus", {2, 1, 3});
+    MeshUVAdjuster::AdjustUVs(base);
+    const auto expected = MeshUVAdjuster::SplitAcrossX(MeshUVAdjuster::ReadUVs(base), 1, 3);
+    MeshUVAdjuster::AjustUVsforpiecesFromX(base, minus, plus, true); // plus (+x) first
+    EXPECT_EQ(MeshUVAdjuster::ReadUVs(plus), expected.first);
+    EXPECT_EQ(MeshUVAdjuster::ReadUVs(minus), expected.second);
+}
+
+TEST_F(MeshUVAdjusterNodes, ANodeWithoutABlockMeshIsLeftAloneWithAWarning) {
+    Engine::Transform& bare = Create("bare").GetTransform();
+    Engine::GameObject& quadObject = Create("quad");
+    quadObject.AddComponent<Engine::MeshFilter>()->mesh = "Quad";
+    Engine::Transform& quad = quadObject.GetTransform();
+    MeshUVAdjuster::AdjustUVs(bare);
+    MeshUVAdjuster::AdjustUVs(quad);
+    MeshUVAdjuster::AjustUVsforpiecesFromX(quad, bare, quad, false);
+    EXPECT_EQ(log->Count("has no mesh"), 1u);
+    EXPECT_EQ(log->Count("fewer than 24 vertices"), 2u);
+    EXPECT_EQ(MeshOf(quad).Vertices().size(), 4u);
 }
 
 } // namespace
