@@ -286,9 +286,10 @@ Engine::ErrorOr<PlayerData> PlayerData::Decode(std::string_view bytes) {
 }
 
 Engine::ErrorOr<PlayerData> PlayerData::ReadFile(const fs::path& file) {
+    // The caller names the file; the errors say what went wrong with it.
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return Failure("open", file, errno);
+        return Engine::Error(std::string("cannot open it: ") + std::strerror(errno));
     std::string bytes;
     std::array<char, 16 * 1024> chunk{};
     while (in && bytes.size() <= kMaxFileBytes) {
@@ -296,7 +297,7 @@ Engine::ErrorOr<PlayerData> PlayerData::ReadFile(const fs::path& file) {
         bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad())
-        return Failure("read", file, errno);
+        return Engine::Error(std::string("cannot read it: ") + std::strerror(errno));
     if (bytes.size() > kMaxFileBytes)
         return Engine::Error("the file is larger than a player record can be");
     return Decode(bytes);

@@ -32,7 +32,8 @@ public:
     std::string Encode() const;
     static Engine::ErrorOr<PlayerData> Decode(std::string_view bytes);
 
-    // The file's record (errors name the file), and writing one atomically.
+    // The file's record (errors say what is wrong, the caller names the
+    // file), and writing one atomically (errors name the file).
     static Engine::ErrorOr<PlayerData> ReadFile(const std::filesystem::path& file);
     Engine::ErrorOr<void> WriteFile(const std::filesystem::path& file) const;
 
