@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include <epoxy/gl.h>
-#include <glm/gtc/matrix_inverse.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/gl/GlScenePass.h"
 #include "platform/engine/gl/GlShaderProgram.h"
