@@ -293,7 +293,8 @@ def templates():
     ], tag="Templates.LeftoverBlock")
     # The code lays the effect flat and scales it by 3 (a block's width); the
     # ring inside is half as large again, so it shows round the block's edges.
-    ring = Node("Ring", [place(scale=(1.5, 1.5, 1))] + mesh("Quad", EFFECT_MAT, shadows=False))
+    ring = Node("Ring", [place(scale=(1.5, 1.5, 1))] + mesh("Quad", EFFECT_MAT, shadows=False) +
+                [("GrowAndFade", {"duration": EFFECT_LIFE * 0.8, "endScale": 1.7})])
     life = {"makeKinematicTime": EFFECT_LIFE, "disableTime": EFFECT_LIFE}
     effect = Node("PerfectFx", [place(), ("SelfDisable", life)],
                   [ring], tag="Templates.PerfectFx")

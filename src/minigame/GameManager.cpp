@@ -1,5 +1,7 @@
 #include "minigame/GameManager.h"
 
+#include <filesystem>
+
 #include "minigame/GameMode.h"
 #include "minigame/PlayerData.h"
 #include "platform/device/Device.h"
@@ -18,9 +20,12 @@ void GameManager::Awake() {
     runtime.GetTime().SetTargetFrameRate(TargetFrameRate);
     gameMode = Engine::Ref<GameMode>(GetComponent<GameMode>());
     // The app names the data folder at start; a scene run on its own (tools,
-    // tests) keeps the record in the runtime's.
-    if (PlayerData::FilePath().empty())
-        PlayerData::Configure(runtime.PersistentDataPath(), runtime.GetLog());
+    // tests) keeps the record in the runtime's. The record's log is always this
+    // runtime's, never one an earlier runtime left behind.
+    const std::filesystem::path folder = PlayerData::FilePath().empty()
+                                             ? runtime.PersistentDataPath()
+                                             : PlayerData::FilePath().parent_path();
+    PlayerData::Configure(folder, runtime.GetLog());
     PlayerData::Create();
     GameInitialized.Add({this, &GameManager::RaiseInitialized});
     GameStarted.Add({this, &GameManager::RaiseStarted});

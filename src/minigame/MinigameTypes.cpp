@@ -8,6 +8,7 @@
 #include "minigame/GameManager.h"
 #include "minigame/GameMode.h"
 #include "minigame/GameplayController.h"
+#include "minigame/GrowAndFade.h"
 #include "minigame/KitTypes.h"
 #include "minigame/MiniFunctionManager.h"
 #include "minigame/ScoreAndCashManager.h"
@@ -48,6 +49,7 @@ void RegisterMinigameTypes(Engine::TypeRegistry& types) {
     types.RegisterComponent<GameplayController>();
     types.RegisterComponent<BlockScript>();
     types.RegisterComponent<SelfDisable>();
+    types.RegisterComponent<GrowAndFade>();
     types.RegisterComponent<ColorController>();
     types.RegisterComponent<CameraController>();
     RegisterKitTypes(types);

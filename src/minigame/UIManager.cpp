@@ -37,6 +37,8 @@ constexpr std::array<Subscription, 4> kSubscriptions{{
 
 void UIManager::OnCreated() {
     s_Instance = Engine::Ref<UIManager>(this);
+    // AR mode starts off; the button shows so before its first switch.
+    ToggleARModeSprite(false);
     GameManager* game = GameManager::Instance();
     if (!game)
         return;
