@@ -146,7 +146,8 @@ uniform vec4 u_Bottom;
 in float v_Height;
 out vec4 o_Colour;
 void main() {
-    o_Colour = vec4(mix(u_Bottom.rgb, u_Top.rgb, clamp(v_Height, 0.0, 1.0)), 1.0);
+    vec4 c = mix(u_Bottom, u_Top, clamp(v_Height, 0.0, 1.0));
+    o_Colour = vec4(c.rgb * c.a, c.a);
 }
 )";
 
@@ -386,12 +387,17 @@ bool GlScenePass::DrawShadowMap(const RenderScene& scene, ShadowFrustum::Fit& fi
 }
 
 void GlScenePass::DrawGradient(const MeshDraw& draw) {
+    // Over the camera's clear colour by the gradient's alpha: colours not yet
+    // given (transparent) show the camera's background instead of black.
     glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_Gradient.id);
     glUniform4fv(m_Gradient.top, 1, glm::value_ptr(draw.material.topColour));
     glUniform4fv(m_Gradient.bottom, 1, glm::value_ptr(draw.material.bottomColour));
     glBindVertexArray(m_EmptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_BLEND);
     ++m_Renderer.m_DrawCalls;
     m_Current = nullptr;
 }

@@ -125,6 +125,14 @@ TEST_F(Scene3DGlTest, TheGradientBackgroundRunsFromBottomColourToTopColour) {
     EXPECT_TRUE(Near(image.At(5, Height / 2), {128, 51, 128, 255}, 4))
         << Describe(image.At(5, Height / 2));
     EXPECT_EQ(image.At(160, 120), glm::u8vec4(255, 255, 255, 255));
+
+    // Colours not yet given (transparent black) show the camera's background.
+    gradient->SetColor("_TopColor", {0, 0, 0, 0});
+    gradient->SetColor("_BottomColor", {1.0f, 0.0f, 0.0f, 0.5f});
+    image = Frame("gradient-clear");
+    EXPECT_TRUE(Near(image.At(5, 0), {0, 255, 0, 255}, 3)) << Describe(image.At(5, 0));
+    EXPECT_TRUE(Near(image.At(5, Height - 1), {128, 128, 0, 255}, 4))
+        << Describe(image.At(5, Height - 1));
 }
 
 TEST_F(Scene3DGlTest, AQueue3000QuadBlendsOverWhatIsBehindIt) {
