@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Delegate.h"
@@ -16,20 +17,22 @@ template <class... Args> class Event<void(Args...)> {
 public:
     using Handler = Delegate<void(Args...)>;
 
-    void Add(Handler handler) { m_Handlers.push_back(std::move(handler)); }
+    void Add(Handler handler) { Writable().push_back(std::move(handler)); }
     bool Remove(const Handler& handler) {
-        auto it = std::find(m_Handlers.rbegin(), m_Handlers.rend(), handler);
-        if (it == m_Handlers.rend())
+        if (!Contains(handler))
             return false;
-        m_Handlers.erase(std::next(it).base());
+        auto& handlers = Writable();
+        auto it = std::find(handlers.rbegin(), handlers.rend(), handler);
+        handlers.erase(std::next(it).base());
         return true;
     }
     bool Contains(const Handler& handler) const {
-        return std::find(m_Handlers.begin(), m_Handlers.end(), handler) != m_Handlers.end();
+        return m_Handlers &&
+               std::find(m_Handlers->begin(), m_Handlers->end(), handler) != m_Handlers->end();
     }
-    void Clear() { m_Handlers.clear(); }
-    bool Empty() const { return m_Handlers.empty(); }
-    std::size_t Count() const { return m_Handlers.size(); }
+    void Clear() { m_Handlers.reset(); }
+    bool Empty() const { return Count() == 0; }
+    std::size_t Count() const { return m_Handlers ? m_Handlers->size() : 0; }
 
     Event& operator+=(Handler handler) {
         Add(std::move(handler));
@@ -40,15 +43,30 @@ public:
         return *this;
     }
 
+    // Runs the handlers of the list as it stands when the call starts: an
+    // invocation holds that list, and a change made meanwhile writes a copy,
+    // so an event raised every frame costs no allocation.
     void Invoke(Args... args) const {
-        auto snapshot = m_Handlers;
-        for (const auto& handler : snapshot)
+        const std::shared_ptr<const std::vector<Handler>> snapshot = m_Handlers;
+        if (!snapshot)
+            return;
+        for (const auto& handler : *snapshot)
             handler(args...);
     }
     void operator()(Args... args) const { Invoke(args...); }
 
 private:
-    std::vector<Handler> m_Handlers;
+    // The list to change: copied first while an invocation (or a copy of
+    // this event) still reads it.
+    std::vector<Handler>& Writable() {
+        if (!m_Handlers)
+            m_Handlers = std::make_shared<std::vector<Handler>>();
+        else if (m_Handlers.use_count() > 1)
+            m_Handlers = std::make_shared<std::vector<Handler>>(*m_Handlers);
+        return *m_Handlers;
+    }
+
+    std::shared_ptr<std::vector<Handler>> m_Handlers;
 };
 
 } // namespace Engine

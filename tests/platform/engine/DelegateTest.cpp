@@ -99,5 +99,22 @@ TEST(Event, ChangesDuringAnInvokeTakeEffectFromTheNextOne) {
     EXPECT_TRUE(event.Empty());
 }
 
+TEST(Event, ACopyKeepsItsOwnHandlers) {
+    Engine::Event<void()> event;
+    int first = 0, second = 0;
+    Engine::Delegate<void()> one([&first] { ++first; });
+    Engine::Delegate<void()> two([&second] { ++second; });
+    event += one;
+    Engine::Event<void()> copy = event;
+    copy += two;
+    event -= one;
+    event.Invoke();
+    copy.Invoke();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(event.Empty());
+    EXPECT_EQ(copy.Count(), 2u);
+}
+
 } // namespace
 } // namespace EngineTests
