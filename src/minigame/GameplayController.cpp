@@ -43,6 +43,8 @@ bool WithoutProduct() {
 void GameplayController::VisitFields(Engine::FieldVisitor& v) {
     Engine::Field(v, "stack", stack);
     Engine::Field(v, "startBaseBlock", startBaseBlock);
+    Engine::Field(v, "baseBlock", baseBlock);
+    Engine::Field(v, "currentBlock", currentBlock);
     Engine::Field(v, "perfectDist", perfectDist);
     Engine::Field(v, "xOrZ", xOrZ);
     Engine::Field(v, "yOffset", yOffset);

@@ -152,6 +152,8 @@ TEST_F(MinigameScene, EveryAuthoredReferenceResolves) {
     for (Engine::Component* component : components) {
         EmptyReferences visitor;
         component->VisitFields(visitor);
+        // The turn's moving block is none until a game starts.
+        std::erase(visitor.empty, std::string("currentBlock"));
         EXPECT_TRUE(visitor.empty.empty())
             << component->GetGameObject().Name() << " leaves " << visitor.empty.front();
     }
