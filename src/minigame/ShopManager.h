@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -123,6 +124,8 @@ private:
             return;
         }
         Engine::GameObject& copy = GetRuntime().Instantiate(*original, container.Get());
+        // Named by item, so that each button has a path of its own.
+        copy.SetName("Item" + std::to_string(item->ID));
         copy.SetActive(true);
         auto* shopItem = copy.GetComponent<ShopItem>();
         if (!shopItem) {
