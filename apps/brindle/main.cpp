@@ -30,6 +30,7 @@
 #include "platform/driver/ScriptRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/assets/MediaAssets.h"
 #include "platform/engine/gl/HeadlessRenderer.h"
 #include "platform/engine/physics/PhysicsTypes.h"
 #include "platform/engine/physics/PhysicsWorld.h"
@@ -194,6 +195,7 @@ void RegisterTypes(Engine::Runtime& runtime) {
     Brindle::Framework::UI::MenuTypes::Register(runtime);
     Engine::RegisterPhysicsTypes(runtime.Types());
     Engine::RegisterScene3DTypes(runtime.Types());
+    Engine::RegisterMediaAssets(runtime.GetAssets());
     Engine::RegisterScene3DAssets(runtime.GetAssets());
     RegisterMinigameTypes(runtime);
 }

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "minigame/AudioClipAsset.h"
 #include "platform/engine/Field.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/assets/AudioClipAsset.h"
 
 namespace ZellerCasualGameKit {
 
 // One named clip of a sound manager.
 struct Audio {
     std::string audioName;
-    Engine::Ref<AudioClipAsset> clip;
+    Engine::Ref<Engine::AudioClipAsset> clip;
 
     void VisitFields(Engine::FieldVisitor& v) {
         Engine::Field(v, "audioName", audioName);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "minigame/AdsManager.h"
-#include "minigame/AudioClipAsset.h"
 #include "minigame/ContinueGameScreen.h"
 #include "minigame/CustomGridLayout.h"
 #include "minigame/ObjectPooler.h"
@@ -11,11 +10,11 @@
 #include "minigame/SkinList.h"
 #include "minigame/SkinsShopManager.h"
 #include "minigame/SoundManager.h"
-#include "minigame/TextureAsset.h"
 #include "minigame/UIManager.h"
 #include "minigame/shrinkGrowAnim.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/TypeRegistry.h"
+#include "platform/engine/assets/MediaAssets.h"
 #include "platform/engine/audio/AudioTypes.h"
 #include "platform/engine/ui/SceneActions.h"
 
@@ -80,8 +79,7 @@ void RegisterKitTypes(Engine::TypeRegistry& types) {
 
 void RegisterKitTypes(Engine::Runtime& runtime) {
     RegisterKitTypes(runtime.Types());
-    ZellerCasualGameKit::TextureAsset::RegisterLoader(runtime.GetAssets());
-    ZellerCasualGameKit::AudioClipAsset::RegisterLoader(runtime.GetAssets());
+    Engine::RegisterMediaAssets(runtime.GetAssets());
     SkinList::RegisterLoader(runtime.GetAssets());
     RegisterActions(Engine::UI::SceneActions::Of(runtime));
 }

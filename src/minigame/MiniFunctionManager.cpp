@@ -61,7 +61,7 @@ void MiniFunctionManager::Awake() {
     // The block controller may have appended the product's picture already.
     std::vector<std::shared_ptr<Engine::Texture2D>> authored;
     for (const auto& asset : m_AuthoredTextures)
-        if (const ZellerCasualGameKit::TextureAsset* picture = asset.Get())
+        if (const Engine::TextureAsset* picture = asset.Get())
             authored.push_back(picture->Texture());
     m_RandomTextures.insert(m_RandomTextures.begin(), authored.begin(), authored.end());
     index = -1;

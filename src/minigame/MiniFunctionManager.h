@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "minigame/LazySingleton.h"
-#include "minigame/TextureAsset.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/assets/TextureAsset.h"
 
 namespace Engine {
 class Texture2D;
@@ -60,5 +60,5 @@ public:
 
 private:
     // The scene's pictures, authored as assets (field "m_RandomTextures").
-    std::vector<Engine::Ref<ZellerCasualGameKit::TextureAsset>> m_AuthoredTextures;
+    std::vector<Engine::Ref<Engine::TextureAsset>> m_AuthoredTextures;
 };

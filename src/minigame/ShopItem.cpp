@@ -18,7 +18,7 @@ void ShopItem::setItem(std::shared_ptr<ShopItemData> _skin) {
     if (!itemData)
         return;
     if (Engine::UI::Image* image = thumbNailImage.Get())
-        image->SetSprite(SpriteOf(itemData->thumbnail));
+        image->SetSprite(Engine::SpriteOf(itemData->thumbnail));
     if (Engine::UI::Text* label = costText.Get())
         label->SetText(UIManager::PlainNumber(itemData->cost));
     toggleLock(itemData->isLocked);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "minigame/TextureAsset.h"
 #include "platform/engine/Field.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/assets/TextureAsset.h"
 
 namespace ZellerCasualGameKit {
 
@@ -12,7 +12,7 @@ struct ShopItemData {
     int ID{0};
     bool isLocked{true};
     float cost{0.0f};
-    Engine::Ref<TextureAsset> thumbnail;
+    Engine::Ref<Engine::TextureAsset> thumbnail;
 
     void VisitFields(Engine::FieldVisitor& v) {
         Engine::Field(v, "ID", ID);

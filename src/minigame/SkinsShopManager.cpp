@@ -66,7 +66,7 @@ void SkinsShopManager::ItemSelected(bool isAlreadyPurchased, bool hasSufficientC
     record.selectedSkinID = item->ID;
     record.SaveData();
     if (GameplayController* game = GameplayController::Instance()) {
-        const ZellerCasualGameKit::TextureAsset* texture = item->texture.Get();
+        const Engine::TextureAsset* texture = item->texture.Get();
         game->UpdateSkin(texture ? texture->Texture() : nullptr);
     }
 }

@@ -14,10 +14,9 @@ void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
         target->SetText(std::move(text));
 }
 
-void SetPicture(Engine::UI::Image* image,
-                const Engine::Ref<ZellerCasualGameKit::TextureAsset>& picture) {
+void SetPicture(Engine::UI::Image* image, const Engine::Ref<Engine::TextureAsset>& picture) {
     if (image)
-        image->SetSprite(ZellerCasualGameKit::SpriteOf(picture));
+        image->SetSprite(Engine::SpriteOf(picture));
 }
 
 // The four screen switches the game's events drive, paired with their events.

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "minigame/TextureAsset.h"
 #include "minigame/ZellerUIManger.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/assets/TextureAsset.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 
@@ -17,12 +17,12 @@ class GameManager;
 class UIManager : public ZellerCasualGameKit::ZellerUIManger {
 public:
     Engine::Ref<Engine::UI::Image> soundImage;
-    Engine::Ref<ZellerCasualGameKit::TextureAsset> soundOnSprite;
-    Engine::Ref<ZellerCasualGameKit::TextureAsset> soundOffSprite;
+    Engine::Ref<Engine::TextureAsset> soundOnSprite;
+    Engine::Ref<Engine::TextureAsset> soundOffSprite;
     // The AR button's object; its Image shows AROnSprite or AROffSprite.
     Engine::Ref<Engine::GameObject> ARBtn;
-    Engine::Ref<ZellerCasualGameKit::TextureAsset> AROnSprite;
-    Engine::Ref<ZellerCasualGameKit::TextureAsset> AROffSprite;
+    Engine::Ref<Engine::TextureAsset> AROnSprite;
+    Engine::Ref<Engine::TextureAsset> AROffSprite;
     // At least two labels: entries 0 and 1 show the score.
     std::vector<Engine::Ref<Engine::UI::Text>> scoretext_HUD;
     Engine::Ref<Engine::UI::Text> cashtext_HUD;

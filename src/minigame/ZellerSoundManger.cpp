@@ -34,7 +34,7 @@ void ZellerSoundManger::playSound(std::size_t index) {
     Play(audios[index].clip.Get());
 }
 
-void ZellerSoundManger::Play(AudioClipAsset* clip) {
+void ZellerSoundManger::Play(Engine::AudioClipAsset* clip) {
     Engine::AudioSource* source = audioSource.Get();
     if (!source)
         return;

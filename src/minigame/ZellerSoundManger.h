@@ -20,7 +20,7 @@ public:
     std::vector<Audio> audios;
     Engine::Ref<Engine::AudioSource> audioSource;
     // Built at creation from audios; the first of two equal names wins.
-    std::unordered_map<std::string, Engine::Ref<AudioClipAsset>> soundDictionary;
+    std::unordered_map<std::string, Engine::Ref<Engine::AudioClipAsset>> soundDictionary;
 
     void playSound(AudioClips clipName);
     // Unknown names are logged ("audio clip does not exist").
@@ -32,7 +32,7 @@ public:
     void VisitFields(Engine::FieldVisitor& v) override;
 
 private:
-    void Play(AudioClipAsset* clip);
+    void Play(Engine::AudioClipAsset* clip);
 };
 
 } // namespace ZellerCasualGameKit

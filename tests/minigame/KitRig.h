@@ -17,6 +17,7 @@
 #include "platform/engine/Runtime.h"
 #include "support/ScratchFolder.h"
 #include "support/TestPictures.h"
+#include "support/TestSounds.h"
 #include "support/UiRig.h"
 
 namespace MinigameTests {
@@ -61,43 +62,8 @@ public:
     // A mono 16-bit WAV file of a sine tone under the resources folder;
     // returns its asset path.
     std::string WriteTone(const std::string& assetPath, double seconds, int rate = 8000) const {
-        const auto frames = static_cast<std::uint32_t>(seconds * rate);
-        std::string bytes = WaveHeader(frames * 2, 1, rate, 16, 1);
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const auto value = static_cast<std::int16_t>(8000.0 * std::sin(i * 0.2));
-            bytes.push_back(static_cast<char>(value & 0xFF));
-            bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
-        }
-        folder.Write("resources/" + assetPath, bytes);
+        folder.Write("resources/" + assetPath, TestSupport::TestSounds::Tone(seconds, rate));
         return assetPath;
-    }
-
-    // A RIFF/WAVE header for `dataBytes` of samples.
-    static std::string WaveHeader(std::uint32_t dataBytes, int channels, int rate, int bits,
-                                  int format) {
-        std::string h;
-        auto u32 = [&h](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                h.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        };
-        auto u16 = [&h](std::uint32_t v) {
-            h.push_back(static_cast<char>(v & 0xFF));
-            h.push_back(static_cast<char>((v >> 8) & 0xFF));
-        };
-        const auto blockAlign = static_cast<std::uint32_t>(channels * bits / 8);
-        h += "RIFF";
-        u32(36 + dataBytes);
-        h += "WAVEfmt ";
-        u32(16);
-        u16(static_cast<std::uint32_t>(format));
-        u16(static_cast<std::uint32_t>(channels));
-        u32(static_cast<std::uint32_t>(rate));
-        u32(static_cast<std::uint32_t>(rate) * blockAlign);
-        u16(blockAlign);
-        u16(static_cast<std::uint32_t>(bits));
-        h += "data";
-        u32(dataBytes);
-        return h;
     }
 
     // A PNG picture under the resources folder; returns its asset path.

@@ -17,8 +17,8 @@
 
 namespace {
 
+using Engine::TextureAsset;
 using ZellerCasualGameKit::ShopItem;
-using ZellerCasualGameKit::TextureAsset;
 
 // Skin 0 is free in the asset; the others are locked, at these costs.
 constexpr float kCosts[] = {0.0f, 40.5f, 100.0f, 250.0f};

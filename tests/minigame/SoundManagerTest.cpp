@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "minigame/AudioClipAsset.h"
 #include "minigame/KitRig.h"
 #include "minigame/SoundManager.h"
-#include "minigame/TextureAsset.h"
 #include "minigame/UIManager.h"
+#include "platform/engine/assets/AudioClipAsset.h"
+#include "platform/engine/assets/TextureAsset.h"
 #include "platform/engine/audio/AudioMixer.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/audio/SimulatedAudioOutput.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using ZellerCasualGameKit::AudioClipAsset;
+using Engine::AudioClipAsset;
 
 class Sound : public TestSupport::RigTest<MinigameTests::KitRig> {
 protected:
@@ -117,7 +117,7 @@ TEST_F(Sound, TheSavedSettingIsAppliedAtStartAsTheMasterVolume) {
 }
 
 TEST_F(Sound, TheToggleFlipsTheVolumeAndThePictureAndSavesTheSetting) {
-    using ZellerCasualGameKit::TextureAsset;
+    using Engine::TextureAsset;
     TextureAsset* on = &Load<TextureAsset>(WritePicture("on.png", 4, 4));
     TextureAsset* off = &Load<TextureAsset>(WritePicture("off.png", 2, 2));
     Engine::UI::Image* picture = &MinigameTests::Must(

@@ -4,8 +4,8 @@
 
 #include "minigame/GameManager.h"
 #include "minigame/KitRig.h"
-#include "minigame/TextureAsset.h"
 #include "minigame/UIManager.h"
+#include "platform/engine/assets/TextureAsset.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 
@@ -106,7 +106,7 @@ TEST_F(GameScreens, TheCostPopUpShowsItsTextOverTheOpenScreenAndCloses) {
 }
 
 TEST_F(GameScreens, TheSoundAndArButtonsShowTheirOnAndOffPictures) {
-    using ZellerCasualGameKit::TextureAsset;
+    using Engine::TextureAsset;
     TextureAsset* on = &Load<TextureAsset>(WritePicture("on.png", 4, 4));
     TextureAsset* off = &Load<TextureAsset>(WritePicture("off.png", 2, 2));
     Image* soundImage =

@@ -1,13 +1,12 @@
 #include "platform/engine/scene3d/Material.h"
 
 #include <filesystem>
-#include <map>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/ErrorOr.h"
 #include "platform/engine/Field.h"
 #include "platform/engine/Texture2D.h"
-#include "platform/media/PictureDecoder.h"
+#include "platform/engine/assets/TextureAsset.h"
 
 namespace Engine {
 
@@ -60,40 +59,29 @@ void Material::VisitFields(FieldVisitor& v) {
 
 namespace {
 
-// Pictures read for materials, by asset path: materials naming the same
-// picture share one texture (and so one upload) while any of them holds it.
-using PictureCache = std::map<std::string, std::weak_ptr<Texture2D>>;
-
-ErrorOr<std::shared_ptr<Texture2D>> ReadPicture(const Assets& assets, PictureCache& cache,
-                                                const std::string& path) {
-    if (auto it = cache.find(path); it != cache.end())
-        if (auto texture = it->second.lock())
-            return texture;
-    std::filesystem::path file = assets.Resolve(path);
-    if (file.empty())
-        return Error("mainTexture '" + path + "' is not a safe relative path");
-    Platform::DecodedPicture picture;
+// The main texture is a picture asset like any sprite's, so a material and a
+// sprite (or two materials) naming the same file share one texture and one
+// upload through the asset cache.
+ErrorOr<std::shared_ptr<Texture2D>> ReadPicture(Assets& assets, const std::string& path) {
     std::string why;
-    if (!Platform::PictureDecoder::DecodeFile(file, picture, why))
+    const TextureAsset* picture = assets.Load<TextureAsset>(path, &why);
+    if (!picture)
         return Error("mainTexture '" + path + "': " + why);
-    auto texture =
-        std::make_shared<Texture2D>(picture.width, picture.height, std::move(picture.rgba));
-    texture->SetName(std::filesystem::path(path).stem().string());
-    cache[path] = texture;
-    return texture;
+    return picture->Texture();
 }
 
 } // namespace
 
 void Material::RegisterLoader(Assets& assets) {
-    auto cache = std::make_shared<PictureCache>();
+    // The main texture is read through the picture loader: make sure it is there.
+    TextureAsset::RegisterLoader(assets);
     assets.RegisterLoader<Material>(
-        [&assets, cache](const std::filesystem::path& file, std::string& error) {
+        [&assets](const std::filesystem::path& file, std::string& error) {
             auto material = std::make_unique<Material>();
             if (!Assets::LoadJsonFields(*material, file, error))
                 return std::unique_ptr<Asset>();
             if (!material->m_MainTexturePath.empty()) {
-                auto texture = ReadPicture(assets, *cache, material->m_MainTexturePath);
+                auto texture = ReadPicture(assets, material->m_MainTexturePath);
                 if (!texture) {
                     error = file.string() + ": " + texture.ErrorText();
                     return std::unique_ptr<Asset>();

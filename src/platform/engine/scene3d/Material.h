@@ -61,7 +61,8 @@ public:
     // JPEG picture, read by the loader) and "renderQueue".
     void VisitFields(FieldVisitor& v) override;
 
-    // The JSON loader, which also reads the main texture's picture.
+    // The JSON loader; the main texture is the TextureAsset of its path, so it
+    // is shared with sprites and other materials naming that picture.
     static void RegisterLoader(Assets& assets);
 
     // The asset path the main texture was read from (empty when set in code).
