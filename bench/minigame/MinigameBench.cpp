@@ -158,10 +158,20 @@ double Millis(Clock::duration span) {
 
 // Milliseconds of CPU this thread has used: apart from wall time when the
 // renderer's worker threads or other processes take the core.
-double ThreadCpuMs() {
+double CpuMs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+double ThreadCpuMs() {
+    return CpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Every thread's: the renderer's workers (llvmpipe rasterises on its own
+// threads, after the render stage has handed the frame over) included.
+double ProcessCpuMs() {
+    return CpuMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // A product picture: a soft diagonal gradient with a round badge and stripes,
@@ -249,6 +259,7 @@ struct FrameSample {
     double cpuMs{0.0};
     double renderMs{0.0};
     double renderCpuMs{0.0};
+    double processCpuMs{0.0};
     std::size_t allocations{0};
     int inFlight{0};
     bool tap{false};
@@ -328,6 +339,7 @@ public:
     }
 
     const std::string& RendererName() const { return m_RendererName; }
+    Engine::Renderer& Drawn() { return *m_Renderer; }
 
     // Warnings and errors the run logged.
     std::vector<std::string> Problems() const {
@@ -383,8 +395,8 @@ private:
         std::unique_ptr<Engine::Renderer> renderer =
             Engine::CreateHeadlessRenderer(1080, 1920, &reason);
         m_RendererName = std::string(renderer->Name()) + " (" + reason + ")";
-        Engine::Renderer* raw = m_Runtime.Services().Set<Engine::Renderer>(std::move(renderer));
-        auto stage = std::make_unique<TimedRenderStage>(*raw);
+        m_Renderer = m_Runtime.Services().Set<Engine::Renderer>(std::move(renderer));
+        auto stage = std::make_unique<TimedRenderStage>(*m_Renderer);
         m_RenderStage = stage.get();
         m_Runtime.Services().Set<Engine::FrameRenderer>(std::move(stage));
     }
@@ -517,9 +529,11 @@ private:
         const bool steady = m_Steady;
         const std::size_t allocationsBefore = t_Allocations;
         const auto start = Clock::now();
+        const double process = ProcessCpuMs();
         const double cpu = ThreadCpuMs();
         m_Runtime.Step();
         const double cpuEnd = ThreadCpuMs();
+        const double processEnd = ProcessCpuMs();
         const auto end = Clock::now();
         FrameSample sample;
         sample.allocations = t_Allocations - allocationsBefore;
@@ -527,6 +541,7 @@ private:
             std::tie(sample.renderMs, sample.renderCpuMs) = m_RenderStage->Take();
         sample.ms = Millis(end - start);
         sample.cpuMs = cpuEnd - cpu;
+        sample.processCpuMs = processEnd - process;
         sample.tap = tap;
         sample.inFlight = PiecesInFlight();
         figures.mostInFlight = std::max(figures.mostInFlight, sample.inFlight);
@@ -561,6 +576,7 @@ private:
     Engine::Runtime m_Runtime;
     GameplayController* m_Game{nullptr};
     ZellerCasualGameKit::ObjectPooler* m_Pool{nullptr};
+    Engine::Renderer* m_Renderer{nullptr};
     TimedRenderStage* m_RenderStage{nullptr};
     std::string m_RendererName;
     std::vector<double>* m_StepMicros{nullptr};
@@ -657,6 +673,15 @@ bool PlayDrawn(int placements) {
     PrintMillis("without it", Pick(frames, [](const FrameSample& f) { return f.ms - f.renderMs; }));
     PrintMillis("its CPU",
                 Pick(frames, [](const FrameSample& f) { return f.cpuMs - f.renderCpuMs; }));
+    const auto process = Pick(frames, [](const FrameSample& f) { return f.processCpuMs; });
+    double total = 0.0;
+    for (double ms : process)
+        total += ms;
+    std::printf("  all threads   %7.3f ms CPU per frame on average (the rasteriser's included)\n",
+                process.empty() ? 0.0 : total / static_cast<double>(process.size()));
+    std::printf("  drawn         %llu frames, the last of %zu draw commands\n",
+                static_cast<unsigned long long>(run.Drawn().FramesDrawn()),
+                run.Drawn().LastFrame().Size());
     PrintGame(figures);
     PrintProblems(run);
     return !figures.stalled && figures.placements == placements;
