@@ -17,7 +17,8 @@
 # None of these passwords may be found, after the runs, in any file under the
 # data folder (the credential store keeps them encrypted), in the app's output
 # or engine log, or in the server's log. BRINDLE_E2E_KEEP=1 keeps the work
-# folder (data, logs, outbox) and prints where it is.
+# folder (data, logs, outbox) and prints where it is. BRINDLE_TOOL names the
+# brindle-tool binary for the checks (TOOL, brindle_tool).
 set -u
 if [ $# -lt 6 ]; then
   echo "usage: run-with-server.sh BRINDLE SERVER STAND_IN MEDIA_DIR BACK_END SCRIPT..." \
@@ -169,9 +170,15 @@ done
 #   dumped TARGET [RUN]      the JSON value that "dump TARGET" printed in run
 #                            RUN (default: the last), "none" when it did not
 #   app_option NAME          the value given to the app option NAME after "--"
+#   TOOL                     the brindle-tool binary (BRINDLE_TOOL), empty
+#                            when none was given
+#   brindle_tool ARG...      runs it with ARGs (save-file dump "$DATA/gameData.sv")
 #   check_fail MESSAGE       fails the check
 # A failing check names its file and what it found.
 export DB="$work/server.db" UPLOADS="$work/uploads" WORK="$work" DATA="$work/data"
+TOOL=""
+[ -n "${BRINDLE_TOOL:-}" ] && TOOL="$(absolute "$BRINDLE_TOOL")"
+export TOOL
 sql() { sqlite3 -batch -noheader -separator '|' "$DB" "$1"; }
 check_fail() {
   echo "run-with-server.sh: $(basename "$check"): $*" >&2
@@ -192,6 +199,10 @@ dumped() {
   value="$(awk -v p="$target = " 'index($0, p) == 1 { v = substr($0, length(p) + 1) }
     END { if (v != "") print v }' "$file")"
   printf '%s\n' "${value:-none}"
+}
+brindle_tool() {
+  [ -n "$TOOL" ] || check_fail "no brindle-tool (BRINDLE_TOOL) was given"
+  "$TOOL" "$@"
 }
 app_option() {
   local i
