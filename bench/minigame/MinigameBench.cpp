@@ -18,6 +18,7 @@
 //                worst), nothing drawn, as a headless app runs
 //   tap frames   the same for the frames a placement happened in
 //   with pieces  the same for frames with a cut-off piece falling
+//   last tenth   the same for the last tenth of the placements (the tallest tower)
 //   physics      microseconds per world step, timed by handlers on the
 //                runtime's physics step just before and after the world's own
 //   allocations  heap allocations of the main thread per frame (median and
@@ -262,6 +263,7 @@ struct FrameSample {
     double processCpuMs{0.0};
     std::size_t allocations{0};
     int inFlight{0};
+    int placed{0}; // placements made before the frame
     bool tap{false};
 };
 
@@ -543,6 +545,7 @@ private:
         sample.cpuMs = cpuEnd - cpu;
         sample.processCpuMs = processEnd - process;
         sample.tap = tap;
+        sample.placed = figures.placements;
         sample.inFlight = PiecesInFlight();
         figures.mostInFlight = std::max(figures.mostInFlight, sample.inFlight);
         if (steady)
@@ -643,6 +646,11 @@ bool PlayUndrawn(int placements) {
     PrintMillis("tap frames", Pick(frames, [](const FrameSample& f) { return f.tap ? f.ms : -1; }));
     PrintMillis("with pieces",
                 Pick(frames, [](const FrameSample& f) { return f.inFlight > 0 ? f.ms : -1; }));
+    // The tallest tower: every block of it is a collider the world looks at.
+    const int late = placements - placements / 10;
+    PrintMillis("last tenth", Pick(frames, [late](const FrameSample& f) {
+                    return f.placed >= late ? f.ms : -1;
+                }));
     std::printf("  physics       median %7.1f us  p99 %7.1f us  worst %7.1f us  (%zu steps)\n",
                 At(stepMicros, 0.5), At(stepMicros, 0.99), Worst(stepMicros), stepMicros.size());
     if (BRINDLE_COUNT_ALLOCATIONS) {
