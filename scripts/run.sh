@@ -80,8 +80,11 @@ mkdir -p "$shots"
 # is filled in as a user would, the sign-in fetches shops, products and marker
 # pictures, then the main menu and the account panel are shown, the products
 # with their covers (and a discount code asked for the first one, which the
-# coupons panel then lists), the shops, the coupons and the settings; the exit
-# button signs out, which wipes the preferences and the stored password.
+# coupons panel then lists), a short game of the minigame from the first
+# product's card (its home screen, a tower of five blocks with the product's
+# picture, the game-over card; back to the app, which signs in again), the
+# shops, the coupons and the settings; the exit button signs out, which wipes
+# the preferences and the stored password.
 demo_script() {
   local lang="$1"
   cat <<SCRIPT
@@ -119,8 +122,41 @@ frames 10
 screenshot "$shots/$lang-discount.png"
 tap ProductsPanel.m_CloseProductDiscountButton
 wait inactive ProductsPanel.m_ProductDiscountPanel 2
-tap ProductsPanel.m_ProductsCancelButton
-wait inactive ProductsPanel.m_ProductsPanel 2
+tap ProductsPanel.m_Products[0].m_MinigameButton
+wait scene Minigame-Stackblocks-New 10
+wait value SceneManager.isLoading false 5
+wait value FadeCanvasGroupUI.visible false 3
+frames 10
+screenshot "$shots/$lang-minigame-home.png"
+tap /UI/HomeScreen/TapArea
+wait value GameplayController.isInputActivated true 2
+# Five placements, each as the moving block passes a point: two cuts, two
+# perfect ones over the cut tower and a third cut.
+wait near GameplayController.currentBlock.Transform.localPosition [0.3,null,null] 0.05 5
+tap /UI/HUD
+wait near GameplayController.currentBlock.Transform.localPosition [null,null,-0.3] 0.05 5
+tap /UI/HUD
+wait near GameplayController.currentBlock.Transform.localPosition [0.15,null,null] 0.05 5
+tap /UI/HUD
+wait near GameplayController.currentBlock.Transform.localPosition [null,null,-0.15] 0.05 5
+tap /UI/HUD
+wait near GameplayController.currentBlock.Transform.localPosition [-0.1,null,null] 0.05 5
+tap /UI/HUD
+# The cut piece falls, the camera follows and the next block slides in.
+seconds 0.6
+screenshot "$shots/$lang-minigame-tower.png"
+expect value ScoreAndCashManager.currentScore 5
+# Dropped at once, far off the tower: the game is over.
+tap /UI/HUD
+wait active /UI/GameOver 3
+seconds 1
+screenshot "$shots/$lang-minigame-game-over.png"
+tap /UI/GameOver/Card/More/Home
+wait scene Main-New 10
+wait value SceneManager.isLoading false 5
+wait value FadeCanvasGroupUI.visible false 3
+wait active MainMenu.m_MainMenuPanel 60
+wait value LoadingScreenManager.m_LoadingActive false 5
 tap MainMenu.m_ShopsButton
 wait count ShopsPanel.m_Shops 5 30
 wait value LoadingScreenManager.m_LoadingActive false 5
