@@ -1,15 +1,12 @@
 #include "minigame/PlayerData.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
-#include <unistd.h>
 
+#include "platform/files/OwnerOnlyFile.h"
 #include "platform/nrbf/Decoder.h"
 #include "platform/nrbf/Encoder.h"
 
@@ -173,54 +170,13 @@ Engine::ErrorOr<PlayerData> FromRecord(const Document& document, const ClassObje
     return record;
 }
 
-Engine::Error Failure(const std::string& what, const fs::path& file, int error) {
-    return Engine::Error("cannot " + what + " " + file.string() + ": " + std::strerror(error));
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// The new bytes go to "<file>.tmp" first, reach the disk, and only then
-// take the file's name: a crash at any point leaves the old record or the
-// new one, never a part of either.
-Engine::ErrorOr<void> ReplaceFile(const fs::path& file, std::string_view bytes) {
-    std::error_code ignored;
-    if (file.has_parent_path())
-        fs::create_directories(file.parent_path(), ignored); // a failure shows in the open
-    auto temp = file;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Failure("create", temp, errno);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return Failure("write", file, error);
-    }
-    const auto folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir); // the rename itself reaches the disk
-        ::close(dir);
-    }
-    return {};
+// The file reader's error names the file; the caller of ReadFile names it
+// already, so the error says "it" instead.
+Engine::Error WithoutPath(const std::string& error, const fs::path& file) {
+    const std::string named = "cannot read " + file.string() + ": ";
+    if (error.starts_with(named))
+        return Engine::Error("cannot read it: " + error.substr(named.size()));
+    return Engine::Error(error);
 }
 
 } // namespace
@@ -286,23 +242,21 @@ Engine::ErrorOr<PlayerData> PlayerData::Decode(std::string_view bytes) {
 }
 
 Engine::ErrorOr<PlayerData> PlayerData::ReadFile(const fs::path& file) {
-    // The caller names the file; the errors say what went wrong with it.
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return Engine::Error(std::string("cannot open it: ") + std::strerror(errno));
-    std::string bytes;
-    std::array<char, 16 * 1024> chunk{};
-    while (in && bytes.size() <= kMaxFileBytes) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad())
-        return Engine::Error(std::string("cannot read it: ") + std::strerror(errno));
-    if (bytes.size() > kMaxFileBytes)
+    auto bytes = Platform::OwnerOnlyFile::Read(file, kMaxFileBytes);
+    if (!bytes)
+        return WithoutPath(bytes.ErrorText(), file);
+    if (!bytes.Value())
+        return Engine::Error(std::string("cannot open it: ") + std::strerror(ENOENT));
+    if (bytes.Value()->size() > kMaxFileBytes)
         return Engine::Error("the file is larger than a player record can be");
-    return Decode(bytes);
+    return Decode(*bytes.Value());
 }
 
+// Through a temporary file beside it, flushed to the disk before it takes
+// the file's name: a crash leaves the old record or the new one.
 Engine::ErrorOr<void> PlayerData::WriteFile(const fs::path& file) const {
-    return ReplaceFile(file, Encode());
+    std::error_code ignored;
+    if (file.has_parent_path())
+        fs::create_directories(file.parent_path(), ignored); // a failure shows in the write
+    return Platform::OwnerOnlyFile::Replace(file, Encode());
 }

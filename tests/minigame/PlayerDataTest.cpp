@@ -1,12 +1,17 @@
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -489,20 +494,35 @@ TEST_F(PlayerDataStore, CreateReadsTheFileIntoTheSameRecord) {
     EXPECT_EQ(held.cash, 2.5f);
 }
 
+// A file of `size` bytes holding the example record, the rest after its end
+// record (which readers ignore).
+std::string PaddedExample(std::size_t size) {
+    return kExampleFile + std::string(size - kExampleFile.size(), '\0');
+}
+
+constexpr std::size_t kMiB = 1 << 20;
+
 TEST_F(PlayerDataStore, AFileThatCannotBeReadIsLoggedKeptAsideAndANewRecordStarts) {
-    const std::vector<std::pair<const char*, std::string>> files = {
+    struct Unreadable {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Unreadable> files = {
         {"damaged",
          [] {
              // The list member's type changed to one the format does not have.
              auto bytes = kExampleFile;
              bytes[bytes.find("soundSetting") + 12 + 3] = '\x09';
              return bytes;
-         }()},
-        {"truncated", kExampleFile.substr(0, kExampleFile.size() / 2)},
-        {"foreign", "{\"highScore\": 12}"},
-        {"empty", ""},
+         }(),
+         "unknown member type 9"},
+        {"truncated", kExampleFile.substr(0, kExampleFile.size() / 2), "the stream ends inside"},
+        {"foreign", "{\"highScore\": 12}", "not a serialised object stream"},
+        {"empty", "", "the stream is empty"},
+        {"past the cap", PaddedExample(kMiB + 1), "larger than a player record can be"},
     };
-    for (const auto& [what, bytes] : files) {
+    for (const auto& [what, bytes, reason] : files) {
         SCOPED_TRACE(what);
         capture->Clear();
         WriteWhole(File(), bytes);
@@ -511,10 +531,33 @@ TEST_F(PlayerDataStore, AFileThatCannotBeReadIsLoggedKeptAsideAndANewRecordStart
         ASSERT_EQ(capture->Count(Engine::LogLevel::Warning), 1u);
         EXPECT_THAT(capture->Entries()[0].message,
                     HasSubstr("Player record " + File().string() + " cannot be read ("));
+        EXPECT_THAT(capture->Entries()[0].message, HasSubstr(reason));
         EXPECT_THAT(capture->Entries()[0].message, HasSubstr("starting a new record"));
         EXPECT_FALSE(fs::exists(File()));
         EXPECT_EQ(ReadWhole(File().string() + ".unreadable"), bytes);
     }
+}
+
+TEST_F(PlayerDataStore, ReadsAFileAsLargeAsTheCap) {
+    WriteWhole(File(), PaddedExample(kMiB));
+    EXPECT_EQ(PlayerData::Create(), Record(0, 12, 40.5f, {1, 3}, 3, true));
+    EXPECT_EQ(capture->Entries().size(), 0u);
+}
+
+// Opened but not readable, whoever runs the test. The log line names the
+// file; the reason in it does not name it again.
+TEST_F(PlayerDataStore, AFolderWhereTheFileShouldBeIsKeptAside) {
+    fs::create_directories(File() / "inside");
+    EXPECT_EQ(PlayerData::Create(), PlayerData());
+    ASSERT_EQ(capture->Count(Engine::LogLevel::Warning), 1u);
+    const std::string message = capture->Entries()[0].message;
+    const auto from = message.find(" cannot be read (");
+    const auto to = message.find("); starting a new record");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << message;
+    const auto reason = message.substr(from + 17, to - from - 17);
+    EXPECT_THAT(reason, ::testing::StartsWith("cannot read it: "));
+    EXPECT_THAT(reason, ::testing::Not(HasSubstr(File().string())));
+    EXPECT_TRUE(fs::is_directory(File().string() + ".unreadable/inside"));
 }
 
 TEST_F(PlayerDataStore, ClearDeletesTheFileAndStartsANewRecordUnsaved) {
@@ -538,41 +581,74 @@ TEST_F(PlayerDataStore, ClearThatCannotDeleteIsLoggedAndStillStartsANewRecord) {
                 HasSubstr("Cannot delete the player record " + File().string()));
 }
 
+// While it lives, files this process writes cannot grow past `bytes`: a write
+// beyond fails with EFBIG (the signal that would end the process ignored).
+// Binds the superuser too, unlike permissions.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_Old);
+        rlimit lowered = m_Old;
+        lowered.rlim_cur = bytes;
+        m_Set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_OldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool Set() const { return m_Set; }
+
+private:
+    rlimit m_Old{};
+    void (*m_OldSignal)(int){SIG_DFL};
+    bool m_Set{false};
+};
+
 TEST_F(PlayerDataStore, AFailedSaveKeepsTheOldFileWhole) {
     PlayerData::Instance().highScore = 3;
     PlayerData::Instance().SaveData();
     const auto saved = ReadWhole(File());
 
-    fs::create_directories(File().string() + ".tmp/occupied"); // where the new bytes go first
     PlayerData::Instance().highScore = 4;
-    PlayerData::Instance().SaveData();
+    {
+        // Room for a part of the record only, as on a full disk.
+        FileSizeLimit limit(saved.size() / 2);
+        ASSERT_TRUE(limit.Set());
+        PlayerData::Instance().SaveData();
+    }
     EXPECT_EQ(ReadWhole(File()), saved);
     ASSERT_EQ(capture->Count(Engine::LogLevel::Error), 1u);
-    EXPECT_THAT(
-        capture->Entries()[0].message,
-        HasSubstr("Cannot save the player record: cannot create " + File().string() + ".tmp"));
+    EXPECT_THAT(capture->Entries()[0].message,
+                HasSubstr("Cannot save the player record: cannot write " + File().string() + ": " +
+                          std::strerror(EFBIG)));
     EXPECT_EQ(PlayerData::Instance().highScore, 4); // still in memory for the next save
+    // No part of the new record stays beside the old one.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 
-    fs::remove_all(File().string() + ".tmp");
     PlayerData::Instance().SaveData();
     PlayerData::Create();
     EXPECT_EQ(PlayerData::Instance().highScore, 4);
 }
 
 // A save cut short by a crash leaves half a temporary file beside the old
-// record: the old record still loads, and the next save goes through.
+// record, under a name of the save's own: the old record still loads, and the
+// next save goes through.
 TEST_F(PlayerDataStore, HalfATemporaryFileFromACrashLeavesTheOldRecord) {
     PlayerData::Instance().highScore = 21;
     PlayerData::Instance().SaveData();
     const auto full = PlayerData::Instance().Encode();
-    WriteWhole(File().string() + ".tmp", full.substr(0, full.size() / 3));
+    const auto leftover = File().string() + ".tmp-a1B2c3";
+    WriteWhole(leftover, full.substr(0, full.size() / 3));
     PlayerData::Create();
     EXPECT_EQ(PlayerData::Instance().highScore, 21);
     PlayerData::Instance().highScore = 22;
     PlayerData::Instance().SaveData();
     PlayerData::Create();
     EXPECT_EQ(PlayerData::Instance().highScore, 22);
-    EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
     EXPECT_EQ(capture->Entries().size(), 0u);
 }
 
