@@ -11,10 +11,10 @@
 
 #include "data/SavedData.h"
 #include "menu/MainMenu.h"
-#include "platform/engine/LeafFieldVisitor.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "support/AppRig.h"
+#include "support/EmptyReferences.h"
 #include "ui/LocalisationManager.h"
 
 using Brindle::Framework::UI::MainMenu;
@@ -22,17 +22,6 @@ using TestSupport::Live;
 using Vantor::Localisation::LocalisationManager;
 
 namespace {
-
-// The names of the reference fields of a component that hold nothing.
-class EmptyReferences : public Engine::AnyFieldVisitor<EmptyReferences> {
-public:
-    template <class T> void VisitAny(Engine::FieldName, T&) {}
-    void VisitAny(Engine::FieldName name, Engine::ReferenceAccess& reference) {
-        if (!reference.Get())
-            empty.emplace_back(name.name);
-    }
-    std::vector<std::string> empty;
-};
 
 class MainScene : public testing::Test, public TestSupport::AppRig {
 protected:
@@ -114,7 +103,7 @@ TEST_F(MainScene, EveryWidgetIsAssignedAndOnlyTheLoginFormShows) {
         components.push_back(panel);
     }
     for (Engine::Component* component : components) {
-        EmptyReferences visitor;
+        TestSupport::EmptyReferences visitor;
         component->VisitFields(visitor);
         EXPECT_TRUE(visitor.empty.empty())
             << component->GetGameObject().Name() << " leaves " << visitor.empty.front();

@@ -24,26 +24,15 @@
 #include "minigame/UIManager.h"
 #include "minigame/UIScreensList.h"
 #include "platform/ar/SimulatedAr.h"
-#include "platform/engine/LeafFieldVisitor.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/scene3d/MeshFilter.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "support/AppRig.h"
+#include "support/EmptyReferences.h"
 #include "support/ScratchFolder.h"
 
 namespace {
-
-// The names of the reference fields of a component that hold nothing.
-class EmptyReferences : public Engine::AnyFieldVisitor<EmptyReferences> {
-public:
-    template <class T> void VisitAny(Engine::FieldName, T&) {}
-    void VisitAny(Engine::FieldName name, Engine::ReferenceAccess& reference) {
-        if (!reference.Get())
-            empty.emplace_back(name.name);
-    }
-    std::vector<std::string> empty;
-};
 
 class MinigameScene : public testing::Test, public TestSupport::AppRig {
 protected:
@@ -150,7 +139,7 @@ TEST_F(MinigameScene, EveryAuthoredReferenceResolves) {
         &Component<SoundManager>("/Sound"),
     };
     for (Engine::Component* component : components) {
-        EmptyReferences visitor;
+        TestSupport::EmptyReferences visitor;
         component->VisitFields(visitor);
         // The turn's moving block is none until a game starts.
         std::erase(visitor.empty, std::string("currentBlock"));
