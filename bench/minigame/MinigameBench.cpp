@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/AllocationCount.h"
 #include "data/SavedData.h"
 #include "menu/MenuTypes.h"
 #include "minigame/BlockScript.h"
@@ -83,54 +84,6 @@
 #include "ui/PopUpMessageManager.h"
 #include "ui/PupUpWindowManager.h"
 #include "ui/UiTypes.h"
-
-// ---------------------------------------------------------------- counting
-
-namespace {
-// Each thread's own tally, so the figure is the main thread's alone even
-// while the renderer's worker threads allocate. Replaced allocation functions
-// have nowhere else to keep it.
-thread_local std::size_t t_Allocations = 0;
-} // namespace
-
-#if BRINDLE_COUNT_ALLOCATIONS
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* pointer);
-
-void* malloc(std::size_t size) {
-    ++t_Allocations;
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-    ++t_Allocations;
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, std::size_t size) {
-    ++t_Allocations;
-    return __libc_realloc(pointer, size);
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-    ++t_Allocations;
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    ++t_Allocations;
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    ++t_Allocations;
-    *out = __libc_memalign(alignment, size);
-    return *out ? 0 : 12; // ENOMEM
-}
-void free(void* pointer) {
-    __libc_free(pointer);
-}
-}
-#endif
 
 namespace {
 
@@ -529,7 +482,7 @@ private:
 
     void Frame(GameFigures& figures, bool tap) {
         const bool steady = m_Steady;
-        const std::size_t allocationsBefore = t_Allocations;
+        const std::size_t allocationsBefore = BenchSupport::ThreadAllocations();
         const auto start = Clock::now();
         const double process = ProcessCpuMs();
         const double cpu = ThreadCpuMs();
@@ -538,7 +491,7 @@ private:
         const double processEnd = ProcessCpuMs();
         const auto end = Clock::now();
         FrameSample sample;
-        sample.allocations = t_Allocations - allocationsBefore;
+        sample.allocations = BenchSupport::ThreadAllocations() - allocationsBefore;
         if (m_RenderStage)
             std::tie(sample.renderMs, sample.renderCpuMs) = m_RenderStage->Take();
         sample.ms = Millis(end - start);
@@ -653,7 +606,7 @@ bool PlayUndrawn(int placements) {
                 }));
     std::printf("  physics       median %7.1f us  p99 %7.1f us  worst %7.1f us  (%zu steps)\n",
                 At(stepMicros, 0.5), At(stepMicros, 0.99), Worst(stepMicros), stepMicros.size());
-    if (BRINDLE_COUNT_ALLOCATIONS) {
+    if (BenchSupport::CountsAllocations()) {
         const auto allocations =
             Pick(frames, [](const FrameSample& f) { return static_cast<double>(f.allocations); });
         const auto taps = Pick(frames, [](const FrameSample& f) {

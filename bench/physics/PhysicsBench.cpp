@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/AllocationCount.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
@@ -26,53 +27,6 @@
 #include "platform/engine/physics/PhysicsTypes.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/Rigidbody.h"
-
-// ---------------------------------------------------------------- counting
-
-namespace {
-// The allocator's own tally: replaced allocation functions have nowhere else
-// to keep it.
-std::size_t g_Allocations = 0;
-} // namespace
-
-#if BRINDLE_COUNT_ALLOCATIONS
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* pointer);
-
-void* malloc(std::size_t size) {
-    ++g_Allocations;
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-    ++g_Allocations;
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, std::size_t size) {
-    ++g_Allocations;
-    return __libc_realloc(pointer, size);
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-    ++g_Allocations;
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    ++g_Allocations;
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    ++g_Allocations;
-    *out = __libc_memalign(alignment, size);
-    return *out ? 0 : 12; // ENOMEM
-}
-void free(void* pointer) {
-    __libc_free(pointer);
-}
-}
-#endif
 
 namespace {
 
@@ -157,7 +111,7 @@ void Report(const char* name, Figures& figures, int respawns) {
     };
     std::printf("%-14s median %7.1f us  p99 %7.1f us  worst %7.1f us", name, at(0.5), at(0.99),
                 m.back());
-    if (BRINDLE_COUNT_ALLOCATIONS)
+    if (BenchSupport::CountsAllocations())
         std::printf("  allocations/step %.3f",
                     static_cast<double>(figures.allocations) / static_cast<double>(m.size()));
     std::printf("  (%zu steps, %d pieces restarted)\n", m.size(), respawns);
@@ -176,11 +130,11 @@ Figures Measure(Scene& scene, int steps, const std::function<void()>& once,
     scene.respawns = 0;
     for (int i = 0; i < steps; ++i) {
         between();
-        const std::size_t before = g_Allocations;
+        const std::size_t before = BenchSupport::ThreadAllocations();
         const auto start = Clock::now();
         once();
         const auto end = Clock::now();
-        figures.allocations += g_Allocations - before;
+        figures.allocations += BenchSupport::ThreadAllocations() - before;
         figures.micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     return figures;

@@ -65,6 +65,8 @@ void SimulatedAr::CheckAvailability(std::function<void(ArAvailability)> onAnswer
 }
 
 void SimulatedAr::Poll() {
+    if (m_Pending.empty())
+        return; // most polls: nothing asked, nothing made
     // Answers asked for while answering wait for the next poll.
     std::deque<std::function<void(ArAvailability)>> due;
     due.swap(m_Pending);
