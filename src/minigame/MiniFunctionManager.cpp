@@ -1,5 +1,6 @@
 #include "minigame/MiniFunctionManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "minigame/PlayerData.h"
 #include "platform/bus/MessageBus.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Texture2D.h"
 #include "rest/RestManager.h"
 #include "shell/messages/MessageType.h"
 
@@ -78,7 +80,24 @@ void MiniFunctionManager::OnDestroy() {
 void MiniFunctionManager::SetCashAndTextures() {
     m_GameCash = PlayerData::Instance().cash;
     if (SavedData::MinigameCouponId != -1)
-        m_RandomTextures.push_back(SavedData::MinigameImage);
+        m_RandomTextures.push_back(TurnedForTheTower(SavedData::MinigameImage));
+}
+
+std::shared_ptr<Engine::Texture2D>
+MiniFunctionManager::TurnedForTheTower(const std::shared_ptr<Engine::Texture2D>& picture) {
+    // The blocks' texture coordinates run the picture's top towards the
+    // camera's corner of the tower: turned half round, the cover reads the
+    // right way up on the top faces, which the player looks at.
+    if (!picture)
+        return picture;
+    const auto pixels = picture->Pixels(0);
+    Engine::Texture2D::Level turned(pixels.size());
+    const std::size_t count = pixels.size() / 4;
+    for (std::size_t i = 0; i < count; ++i)
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(4 * (count - 1 - i)), 4,
+                    turned.begin() + static_cast<std::ptrdiff_t>(4 * i));
+    return std::make_shared<Engine::Texture2D>(picture->Width(), picture->Height(),
+                                               std::move(turned));
 }
 
 std::shared_ptr<Engine::Texture2D> MiniFunctionManager::TextureRandomPick() {

@@ -44,6 +44,9 @@ public:
 
     static inline const std::string MenuScene{"Main-New"};
 
+    // A copy of `picture` turned half round, as the blocks show it (none for none).
+    static std::shared_ptr<Engine::Texture2D>
+    TurnedForTheTower(const std::shared_ptr<Engine::Texture2D>& picture);
     void SetCashAndTextures();
     std::shared_ptr<Engine::Texture2D> TextureRandomPick();
     void SetProps();

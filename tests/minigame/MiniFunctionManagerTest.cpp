@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "minigame/GameRig.h"
+#include "platform/engine/Texture2D.h"
 
 namespace {
 
@@ -82,9 +83,30 @@ TEST_F(Bridge, TheStartLogsTheCashAndTheStopwatchRestartsEveryGame) {
 TEST_F(Bridge, TheProductPictureJoinsTheScenesOwnForAProduct) {
     Build({.couponId = 3});
     ASSERT_EQ(bridge->m_RandomTextures.size(), 1u);
-    EXPECT_EQ(bridge->m_RandomTextures[0], product);
-    EXPECT_EQ(bridge->TextureRandomPick(), product);
+    const auto& picture = bridge->m_RandomTextures[0];
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), product->Width());
+    EXPECT_EQ(picture->GetPixel(0, 0),
+              product->GetPixel(product->Width() - 1, product->Height() - 1));
+    EXPECT_EQ(bridge->TextureRandomPick(), picture);
     EXPECT_EQ(bridge->index, 0);
+}
+
+TEST(TowerPicture, IsTurnedHalfRound) {
+    Engine::Texture2D::Level pixels;
+    for (std::uint8_t i = 1; i <= 6; ++i) // 3 x 2: pixel i is (i, i, i, 255)
+        pixels.insert(pixels.end(), {i, i, i, 255});
+    auto picture = std::make_shared<Engine::Texture2D>(3, 2, pixels);
+    auto turned = MiniFunctionManager::TurnedForTheTower(picture);
+    ASSERT_TRUE(turned);
+    ASSERT_EQ(turned->Width(), 3);
+    ASSERT_EQ(turned->Height(), 2);
+    EXPECT_EQ(turned->GetPixel(0, 0), glm::u8vec4(6, 6, 6, 255));
+    EXPECT_EQ(turned->GetPixel(2, 0), glm::u8vec4(4, 4, 4, 255));
+    EXPECT_EQ(turned->GetPixel(0, 1), glm::u8vec4(3, 3, 3, 255));
+    EXPECT_EQ(turned->GetPixel(2, 1), glm::u8vec4(1, 1, 1, 255));
+    EXPECT_EQ(picture->GetPixel(0, 0), glm::u8vec4(1, 1, 1, 255)); // the card's own is untouched
+    EXPECT_FALSE(MiniFunctionManager::TurnedForTheTower(nullptr));
 }
 
 TEST_F(Bridge, AGameFromTheMainMenuTakesNoPicture) {
