@@ -243,13 +243,17 @@ TEST_F(Stacking, BlocksTakeTheNextPaletteColourWithoutAProduct) {
 TEST_F(Stacking, WithAProductEveryBlockShowsAPictureIncludingTheStartBlock) {
     Build({.couponId = 0});
     StartPlaying();
-    EXPECT_EQ(MaterialOf(*startBlock)->MainTexture(), product);
+    // The product's picture as the game took it (turned for the tower).
+    ASSERT_EQ(bridge->m_RandomTextures.size(), 1u);
+    const auto picture = bridge->m_RandomTextures[0];
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(MaterialOf(*startBlock)->MainTexture(), picture);
     Engine::Material* first = MaterialOf(Moving());
-    EXPECT_EQ(first->MainTexture(), product);
+    EXPECT_EQ(first->MainTexture(), picture);
     DropAt(0.5f);
     Engine::Material* second = MaterialOf(Moving());
     EXPECT_NE(second, first); // one new material per spawn
-    EXPECT_EQ(second->MainTexture(), product);
+    EXPECT_EQ(second->MainTexture(), picture);
     EXPECT_EQ(colours->topBGTo, glm::vec4(0)); // the palette is never read
 }
 
