@@ -322,6 +322,9 @@ int main(int argc, char** argv) {
     const float frame =
         options.fixedDeltaTime > 0 ? static_cast<float>(options.fixedDeltaTime) : 1.0f / 60.0f;
     runtime->GetTime().SetFixedDelta(frame);
+    // One physics step a frame at the display's usual 60 Hz, so falling pieces
+    // move every frame drawn rather than five frames in six.
+    runtime->GetTime().SetFixedStep(1.0f / 60.0f);
 
     app = OpenWindow(*runtime, options);
     runtime->SetHeadless(!app);

@@ -246,6 +246,7 @@ public:
         rt.GetLog().AddSink(m_LogLines);
         rt.SetHeadless(true);
         rt.GetTime().SetFixedDelta(FrameSeconds);
+        rt.GetTime().SetFixedStep(FrameSeconds); // as the app: one physics step a frame
         rt.SetSceneDirectory(BRINDLE_SOURCE_DIR "/scenes");
         rt.GetResources().SetRoot(BRINDLE_SOURCE_DIR "/resources");
         rt.GetAssets().SetRoot(BRINDLE_SOURCE_DIR "/resources");
