@@ -30,12 +30,9 @@
 #include "platform/driver/ScriptRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
-#include "platform/engine/assets/MediaAssets.h"
 #include "platform/engine/gl/HeadlessRenderer.h"
-#include "platform/engine/physics/PhysicsTypes.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/RendererStage.h"
-#include "platform/engine/scene3d/Scene3DTypes.h"
 #include "platform/engine/scene3d/SceneRenderer.h"
 #include "platform/engine/theme/ThemeTypes.h"
 #include "platform/engine/ui/UITypes.h"
@@ -193,10 +190,7 @@ void RegisterTypes(Engine::Runtime& runtime) {
     Orvane::Framework::Managers::RestManager::Register(runtime.Types());
     Brindle::Framework::Data::SavedData::RegisterStatics(runtime.Types());
     Brindle::Framework::UI::MenuTypes::Register(runtime);
-    Engine::RegisterPhysicsTypes(runtime.Types());
-    Engine::RegisterScene3DTypes(runtime.Types());
-    Engine::RegisterMediaAssets(runtime.GetAssets());
-    Engine::RegisterScene3DAssets(runtime.GetAssets());
+    // With the physics, 3-D and media types and assets its scene is made of.
     RegisterMinigameTypes(runtime);
 }
 
