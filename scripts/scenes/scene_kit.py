@@ -110,7 +110,7 @@ class Node:
     app components with fixed fields, left out of a widgets-only scene."""
 
     def __init__(self, name, components=(), children=(), active=True, tag=None, carries=None,
-                 behaviours=()):
+                 behaviours=(), layer=None):
         self.name = name
         self.components = list(components)
         self.children = [c for c in children if c is not None]
@@ -118,6 +118,7 @@ class Node:
         self.tags = (tag,) if isinstance(tag, str) else tuple(tag or ())
         self.carries = carries
         self.behaviours = list(behaviours)
+        self.layer = layer  # None: the UI layer for UI objects, else the default
         self.path = None
 
     def add(self, *children):
@@ -407,7 +408,9 @@ def _write_node(node, tags, indent, out):
     pad = " " * indent
     out.append(pad + "{")
     lines = [f'{pad}  "name": {json.dumps(node.name, ensure_ascii=False)}']
-    if any(c[0] == "RectTransform" for c in node.components):
+    if node.layer is not None:
+        lines.append(f'{pad}  "layer": {node.layer}')
+    elif any(c[0] == "RectTransform" for c in node.components):
         lines.append(f'{pad}  "layer": {UI_LAYER}')
     if not node.active:
         lines.append(f'{pad}  "active": false')
