@@ -174,18 +174,24 @@ def aura(name, layer):
                 tag=f"{name}.m_AuraEffect", layer=layer)
 
 
-PARTICLE_SPRITES = {"Circles": "ar/glow.png", "Stars": "ar/sparkle.png", "Heart": "ar/glow.png",
-                    "ForkSpoon": "ar/glow.png", "Snowflake": "ar/snowflake_00.png"}
+# (sprite, smallest and largest spark in metres: a spark's size is the
+# world's, whatever the player's scale)
+PARTICLE_SPRITES = {"Circles": ("ar/glow.png", 0.006, 0.014), "Stars": ("ar/sparkle.png", 0.01, 0.022),
+                    "Heart": ("ar/glow.png", 0.006, 0.014), "ForkSpoon": ("ar/glow.png", 0.006, 0.012),
+                    "Snowflake": ("ar/snowflake_00.png", 0.01, 0.02)}
 
 
 def particles(name, main, light, layer):
-    """Sparks rising off the package in the template's colours, drawn in the
-    player's own space so they fly along with it."""
-    return Node("Particles", [place(rotation=quat(-90)), ("ParticleSystem", {
+    """Sparks drifting out from round the package in the template's colours,
+    kept in the player's own space (its positions scale with the package) so
+    they fly along with it."""
+    sprite, smallest, largest = PARTICLE_SPRITES[name]
+    return Node("Particles", [place(), ("ParticleSystem", {
         "playOnAwake": True, "looping": True, "duration": 5, "emissionRate": 14, "maxParticles": 80,
-        "startLifetime": [1.4, 2.4], "startSpeed": [0.12, 0.3], "startSize": [0.04, 0.09],
+        "startLifetime": [1.4, 2.4], "startSpeed": [0.15, 0.35], "startSize": [smallest, largest],
         "startColor": light, "endColor": faded(main, 0), "sizeOverLifetime": 0.4, "gravity": 0,
-        "shapeRadius": 0.5, "simulationSpace": "Local", "texture": PARTICLE_SPRITES[name], "additive": True})],
+        "shape": "Sphere", "shapeRadius": 0.5, "simulationSpace": "Local", "texture": sprite,
+        "additive": True})],
         active=False, tag=f"{name}.m_ARFXParticle", layer=layer)
 
 
@@ -245,7 +251,7 @@ def screen_panel(name, main, light):
     """The presentation in front of the camera: a card with the template's
     colour along its top, the title, the picture or video, the description
     and a close button; hidden until the presentation starts."""
-    accent = Node("Accent", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (-96, 14)), rounded(main, 7),
+    accent = Node("Accent", [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -28), (160, 12)), rounded(main, 6),
                              layout(ignore=True)])
     close = Node("Close", [
         pinned((1, 1), -28, -36, 120, 120, (1, 1)),
