@@ -21,7 +21,11 @@
 #include "menu/MenuTypes.h"
 #include "minigame/MinigameTypes.h"
 #include "minigame/PlayerData.h"
+#include "platform/ar/ArTypes.h"
 #include "platform/ar/SimulatedAr.h"
+#if BRINDLE_CAMERA_AR
+#include "platform/ar/CameraArSession.h"
+#endif
 #include "platform/ble/BleReplay.h"
 #include "platform/ble/SimulatedBle.h"
 #include "platform/bus/MessageBus.h"
@@ -143,9 +147,49 @@ bool SetUpRadio(Engine::Runtime& runtime, const LaunchOptions& options) {
     return true;
 }
 
-// The AR session of the minigame's AR mode: simulated until a camera-based
-// one exists; --ar-sim plane gives it a surface, anything else is refused.
+// --camera SOURCE: the AR session on a camera, a video file or a folder of
+// pictures, in lockstep with recognition when headless. A camera that does
+// not open leaves a stopped session (the log says why), as on a device whose
+// camera fails; a broken intrinsics file stops the start.
+bool SetUpCameraAr(Engine::Runtime& runtime, const LaunchOptions& options) {
+    if (options.platform.contains("ar-sim")) {
+        runtime.GetLog().Error("--camera and --ar-sim are two AR sessions: give one of them");
+        return false;
+    }
+#if BRINDLE_CAMERA_AR
+    auto source = Platform::CameraSource::Open(options.platform.at("camera"));
+    if (!source) {
+        runtime.Services().Set<Platform::ArSession>(
+            Platform::CameraArSession::Unavailable(source.ErrorText(), &runtime.GetLog()));
+        return true;
+    }
+    const cv::Size frame = source.Value()->FrameSize();
+    auto intrinsics = Platform::CameraIntrinsics::FromFieldOfView(frame);
+    if (auto file = options.platform.find("camera-intrinsics"); file != options.platform.end()) {
+        auto read = Platform::CameraIntrinsics::ReadFile(file->second, frame);
+        if (!read) {
+            runtime.GetLog().Error("Cannot set up the AR camera: " + read.ErrorText());
+            return false;
+        }
+        intrinsics = read.Value();
+    }
+    Platform::CameraArSession::Options session;
+    session.lockstep = runtime.Headless();
+    runtime.Services().Set<Platform::ArSession>(std::make_unique<Platform::CameraArSession>(
+        source.ReleaseValue(), intrinsics, [&runtime] { return runtime.GetTime().UnscaledNow(); },
+        &runtime.GetLog(), session));
+    return true;
+#else
+    runtime.GetLog().Error("--camera: this build has no camera AR session");
+    return false;
+#endif
+}
+
+// The AR session: the camera's with --camera, else simulated; --ar-sim plane
+// gives the simulated one a surface, anything else is refused.
 bool SetUpAr(Engine::Runtime& runtime, const LaunchOptions& options) {
+    if (options.platform.contains("camera"))
+        return SetUpCameraAr(runtime, options);
     auto option = options.platform.find("ar-sim");
     auto session = Platform::SimulatedAr::FromOption(
         option == options.platform.end() ? "unsupported" : option->second);
@@ -185,6 +229,7 @@ bool SetUpServices(Engine::Runtime& runtime, const LaunchOptions& options) {
 void RegisterTypes(Engine::Runtime& runtime) {
     Engine::UI::RegisterUITypes(runtime.Types());
     Engine::UI::RegisterThemeTypes(runtime.Types());
+    Platform::RegisterArTypes(runtime.Types());
     Vantor::Framework::ShellTypes::Register(runtime);
     Vantor::Utils::UiTypes::Register(runtime);
     Orvane::Framework::Managers::RestManager::Register(runtime.Types());

@@ -12,8 +12,8 @@ namespace {
 
 // Platform adapters read these; they are accepted now so scripts and run
 // scripts can pass them before every adapter exists.
-constexpr std::array<std::string_view, 4> kPlatformOptions{"--camera", "--ble-sim", "--pick-file",
-                                                           "--ar-sim"};
+constexpr std::array<std::string_view, 5> kPlatformOptions{"--camera", "--ble-sim", "--pick-file",
+                                                           "--ar-sim", "--camera-intrinsics"};
 
 bool ParseSeconds(const std::string& text, double& out) {
     char* end = nullptr;
@@ -103,7 +103,9 @@ std::string LaunchOptions::Usage() {
            "  --fixed-dt S      seconds per frame in virtual time (default 1/60)\n"
            "  --script FILE     run a driver script; the exit status is its result\n"
            "  --log FILE        also write the engine log to FILE\n"
-           "  --camera SOURCE   camera source for the AR scan\n"
+           "  --camera SOURCE   camera AR session on /dev/videoN, a video file or a folder\n"
+           "                    of pictures (30 fps); not with --ar-sim\n"
+           "  --camera-intrinsics FILE  the camera's fx, fy, cx, cy at width x height (JSON)\n"
            "  --ble-sim FILE    simulated Bluetooth LE radio fed from FILE\n"
            "  --pick-file PATH  the photo the gallery picker picks\n"
            "  --ar-sim MODE     simulated AR session: unsupported (default), plane or\n"

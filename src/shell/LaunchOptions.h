@@ -19,7 +19,8 @@ struct LaunchOptions {
     std::string scriptFile;   // --script FILE: drive the app, exit with the script's status
     std::string logFile;      // --log FILE: the engine log, also written to stderr
     bool help{false};         // --help
-    // Choices handed to platform adapters: --camera, --ble-sim, --pick-file, --ar-sim.
+    // Choices handed to platform adapters: --camera, --camera-intrinsics, --ble-sim,
+    // --pick-file, --ar-sim.
     std::map<std::string, std::string> platform;
 
     struct ParseResult;
