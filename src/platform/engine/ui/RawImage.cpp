@@ -27,12 +27,21 @@ void RawImage::Draw(DrawList& list, const ScreenRect& rect, float, float alpha) 
                  {uvRect.x + uvRect.z, uvRect.y + uvRect.w});
 }
 
+void RawImage::SetRenderTexture(std::shared_ptr<RenderTexture> renderTexture) {
+    m_RenderTexture = std::move(renderTexture);
+    m_External = m_RenderTexture;
+}
+
 AxisSizes RawImage::WidthHints() const {
+    if (m_RenderTexture)
+        return {0, static_cast<float>(m_RenderTexture->Width()) * uvRect.z, 0};
     const Texture2D* t = texture.Get();
     return {0, t ? static_cast<float>(t->Width()) * uvRect.z : 0.0f, 0};
 }
 
 AxisSizes RawImage::HeightHints(float) const {
+    if (m_RenderTexture)
+        return {0, static_cast<float>(m_RenderTexture->Height()) * uvRect.w, 0};
     const Texture2D* t = texture.Get();
     return {0, t ? static_cast<float>(t->Height()) * uvRect.w : 0.0f, 0};
 }

@@ -4,6 +4,7 @@
 
 #include "platform/engine/render/Texture2DSource.h"
 #include "platform/engine/ui/Graphic.h"
+#include "platform/engine/video/RenderTexture.h"
 
 namespace Engine::UI {
 
@@ -20,11 +21,19 @@ public:
     AxisSizes HeightHints(float width) const override;
 
     // Draws a render target (or any texture source) instead of `texture`.
-    void SetSource(std::shared_ptr<const TextureSource> source) { m_External = std::move(source); }
+    void SetSource(std::shared_ptr<const TextureSource> source) {
+        m_External = std::move(source);
+        m_RenderTexture.reset();
+    }
+    // Draws a render texture (a playing video) instead of `texture`, sized by
+    // it for layout; nullptr goes back to `texture`.
+    void SetRenderTexture(std::shared_ptr<RenderTexture> renderTexture);
+    const std::shared_ptr<RenderTexture>& GetRenderTexture() const { return m_RenderTexture; }
 
 private:
     std::shared_ptr<Texture2DSource> m_Source{};
     std::shared_ptr<const TextureSource> m_External{};
+    std::shared_ptr<RenderTexture> m_RenderTexture{};
 };
 
 } // namespace Engine::UI
