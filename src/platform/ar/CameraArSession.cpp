@@ -108,7 +108,8 @@ void CameraArSession::TakeFrame(double now) {
     ShowPicture(bgr);
     if (m_Status == ArSessionStatus::Initializing) {
         m_Status = ArSessionStatus::Tracking;
-        Note("AR camera session tracking with " + m_Source->Name());
+        if (m_Log)
+            m_Log->Info("AR camera session tracking with " + m_Source->Name());
     }
     if (m_Worker->Count() > 0 && !m_Worker->Busy())
         m_Worker->Submit(CameraFrames::AsGrey(bgr), now);
