@@ -59,6 +59,23 @@ TEST_F(VideoPlayerTest, ShowsTheFrameDueAtEachMomentOfVirtualTime) {
     }
 }
 
+// Starts its object's player from Start, which runs before the frame's Updates.
+class PlaysInStart final : public Component {
+public:
+    void Start() override { GetComponent<VideoPlayer>()->Play(); }
+};
+
+TEST_F(VideoPlayerTest, TheFrameThatStartsPlaybackDoesNotCountTowardsItsTime) {
+    VideoPlayer& player = MakePlayer(SharedVideos::Get().pattern);
+    player.GetGameObject().AddComponent<PlaysInStart>();
+    Step(1);
+    ASSERT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.Time(), 0.0);
+    Step(30);
+    EXPECT_NEAR(player.Time(), 0.5, 1e-4);
+    EXPECT_EQ(Shown(12), "");
+}
+
 TEST_F(VideoPlayerTest, StopsOnTheLastFrameAtTheEnd) {
     VideoPlayer& player = MakePlayer(SharedVideos::Get().pattern);
     ASSERT_TRUE(player.Play());
