@@ -16,6 +16,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/engine/ui/WorldCanvas.h"
 
 namespace Platform {
 
@@ -248,7 +249,7 @@ int ScriptRunner::Tap(const ScriptCommand& command) {
     const Engine::RectTransform* rect = TargetRect(command, "tap", error);
     if (!rect)
         return Error(command.line, error);
-    return Click(command, rect->screenRect);
+    return Click(command, Engine::UI::WorldCanvas::OnScreen(*rect));
 }
 
 int ScriptRunner::PressKey(const ScriptCommand& command, Engine::Key key) {
@@ -293,7 +294,7 @@ int ScriptRunner::Type(const ScriptCommand& command, const std::string& text) {
         return Error(command.line, "type: " + target.object->Path() + " has no screen rectangle");
     // Frames run from here on: the field may go with them.
     const Engine::Ref<Engine::Component> handle(field);
-    if (int status = Click(command, rect->screenRect); status != Passed)
+    if (int status = Click(command, Engine::UI::WorldCanvas::OnScreen(*rect)); status != Passed)
         return status;
     if (!handle)
         return Passed;
@@ -467,7 +468,7 @@ int ScriptRunner::Wheel(const ScriptCommand& command) {
     const Engine::RectTransform* rect = TargetRect(command, "wheel", error);
     if (!rect)
         return Error(command.line, error);
-    const Engine::ScreenRect area = rect->screenRect;
+    const Engine::ScreenRect area = Engine::UI::WorldCanvas::OnScreen(*rect);
     if (area.Empty()) {
         Out() << "driver: " << command.line
               << ": warning: the target has no area on screen; the wheel turns over nothing"

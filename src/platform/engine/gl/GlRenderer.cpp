@@ -561,10 +561,13 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<const TextureSource>& sour
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  pixels.data());
     bool nearest = source->SamplingFilter() == TextureSource::Filter::Nearest;
-    if (!nearest)
+    bool mipmapped = !nearest && source->Mipmapped();
+    if (mipmapped)
         glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+                    nearest     ? GL_NEAREST
+                    : mipmapped ? GL_LINEAR_MIPMAP_LINEAR
+                                : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
     GLint wrap = source->Repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

@@ -122,11 +122,69 @@ void main() {
 const char* FRAGMENT_UNLIT = R"(
 uniform sampler2D u_Texture;
 uniform vec4 u_Colour;
+uniform float u_Premultiplied;
 in vec2 v_Uv;
 out vec4 o_Colour;
 void main() {
-    vec4 c = texture(u_Texture, v_Uv) * u_Colour;
+    vec4 t = texture(u_Texture, v_Uv);
+    vec4 c = t * u_Colour;
+    // A picture of the 2-D pass (a world canvas) already holds premultiplied colour.
+    vec4 premultiplied = t * vec4(u_Colour.rgb * u_Colour.a, u_Colour.a);
+    o_Colour = mix(vec4(c.rgb * c.a, c.a), premultiplied, u_Premultiplied);
+}
+)";
+
+// The camera's picture over the whole viewport, aspect-filled: u_UvScale is
+// the share of the picture seen along each axis.
+const char* VERTEX_BACKGROUND = R"(
+uniform vec2 u_UvScale;
+out vec2 v_Uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
+    // Rows are stored top first.
+    v_Uv = vec2(0.5 + 0.5 * p.x * u_UvScale.x, 0.5 - 0.5 * p.y * u_UvScale.y);
+}
+)";
+
+const char* FRAGMENT_BACKGROUND = R"(
+uniform sampler2D u_Texture;
+in vec2 v_Uv;
+out vec4 o_Colour;
+void main() {
+    vec4 c = texture(u_Texture, v_Uv);
     o_Colour = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+const char* VERTEX_PARTICLE = R"(
+in vec3 a_Position;
+in vec2 a_Uv;
+in vec4 a_Colour;
+uniform mat4 u_ViewProjection;
+out vec2 v_Uv;
+out vec4 v_Colour;
+void main() {
+    gl_Position = u_ViewProjection * vec4(a_Position, 1.0);
+    v_Uv = a_Uv;
+    v_Colour = a_Colour;
+}
+)";
+
+// Without a texture a particle is a soft round spot.
+const char* FRAGMENT_PARTICLE = R"(
+uniform sampler2D u_Texture;
+uniform float u_HasTexture;
+uniform float u_Additive;
+in vec2 v_Uv;
+in vec4 v_Colour;
+out vec4 o_Colour;
+void main() {
+    float r = length(v_Uv * 2.0 - 1.0);
+    vec4 spot = vec4(1.0, 1.0, 1.0, clamp(1.0 - r, 0.0, 1.0));
+    vec4 c = mix(spot, texture(u_Texture, vec2(v_Uv.x, 1.0 - v_Uv.y)), u_HasTexture) * v_Colour;
+    // Additive: adds its light, leaves the coverage alone.
+    o_Colour = vec4(c.rgb * c.a, c.a * (1.0 - u_Additive));
 }
 )";
 
@@ -180,6 +238,15 @@ unsigned MakeShadowSampler(GLint filter) {
     return sampler;
 }
 
+// Where the picture of an aspect-filled background is cut: the share of its
+// width and height that the viewport shows.
+glm::vec2 FillScale(float viewportAspect, float pictureAspect) {
+    if (!(viewportAspect > 0) || !(pictureAspect > 0))
+        return {1, 1};
+    return pictureAspect > viewportAspect ? glm::vec2(viewportAspect / pictureAspect, 1)
+                                          : glm::vec2(1, pictureAspect / viewportAspect);
+}
+
 bool Casts(const MeshDraw& draw) {
     return draw.castShadows && draw.mesh && draw.material.shader == DrawShader::Standard;
 }
@@ -187,8 +254,11 @@ bool Casts(const MeshDraw& draw) {
 } // namespace
 
 GlScenePass::~GlScenePass() {
-    for (unsigned program : {m_Lit.id, m_Unlit.id, m_Gradient.id, m_Depth.id})
+    for (unsigned program :
+         {m_Lit.id, m_Unlit.id, m_Gradient.id, m_Depth.id, m_Background.id, m_Particle.id})
         glDeleteProgram(program);
+    glDeleteBuffers(1, &m_Particle.vbo);
+    glDeleteVertexArrays(1, &m_Particle.vao);
     for (unsigned sampler : {m_SamplerPicture, m_SamplerNearest, m_SamplerTarget,
                              m_SamplerShadowHard, m_SamplerShadowSoft})
         glDeleteSamplers(1, &sampler);
@@ -223,6 +293,7 @@ bool GlScenePass::Link(LitProgram& program, const std::string& header, const cha
     program.shadowRadius = at("u_ShadowRadius");
     program.shadowBias = at("u_ShadowBias");
     program.shadowSlopeLimit = at("u_ShadowSlopeLimit");
+    program.premultiplied = at("u_Premultiplied");
     glUseProgram(program.id);
     glUniform1i(at("u_Texture"), MainUnit);
     glUniform1i(at("u_ShadowMap"), ShadowUnit);
@@ -240,6 +311,8 @@ bool GlScenePass::Initialise(const std::string& header, std::string* error) {
     m_Gradient.bottom = glGetUniformLocation(m_Gradient.id, "u_Bottom");
     m_Depth.mvp = glGetUniformLocation(m_Depth.id, "u_Mvp");
     glGenVertexArrays(1, &m_EmptyVao);
+    if (!InitialiseExtras(header, error))
+        return false;
 
     // Pictures on blocks stay crisp at a slant and repeat past 1.
     m_SamplerPicture = MakeSampler(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT);
@@ -261,6 +334,38 @@ bool GlScenePass::Initialise(const std::string& header, std::string* error) {
             *error = "GL error while setting up the 3-D pass";
         return false;
     }
+    return true;
+}
+
+bool GlScenePass::InitialiseExtras(const std::string& header, std::string* error) {
+    m_Background.id =
+        GlShaderProgram::Link(header, VERTEX_BACKGROUND, FRAGMENT_BACKGROUND, {}, error);
+    m_Particle.id = GlShaderProgram::Link(header, VERTEX_PARTICLE, FRAGMENT_PARTICLE,
+                                          {"a_Position", "a_Uv", "a_Colour"}, error);
+    if (!m_Background.id || !m_Particle.id)
+        return false;
+    m_Background.uvScale = glGetUniformLocation(m_Background.id, "u_UvScale");
+    glUseProgram(m_Background.id);
+    glUniform1i(glGetUniformLocation(m_Background.id, "u_Texture"), MainUnit);
+    m_Particle.viewProjection = glGetUniformLocation(m_Particle.id, "u_ViewProjection");
+    m_Particle.hasTexture = glGetUniformLocation(m_Particle.id, "u_HasTexture");
+    m_Particle.additive = glGetUniformLocation(m_Particle.id, "u_Additive");
+    glUseProgram(m_Particle.id);
+    glUniform1i(glGetUniformLocation(m_Particle.id, "u_Texture"), MainUnit);
+    glGenVertexArrays(1, &m_Particle.vao);
+    glGenBuffers(1, &m_Particle.vbo);
+    glBindVertexArray(m_Particle.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_Particle.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<const void*>(offsetof(ParticleVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<const void*>(offsetof(ParticleVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<const void*>(offsetof(ParticleVertex, colour)));
+    glBindVertexArray(0);
     return true;
 }
 
@@ -318,6 +423,8 @@ void GlScenePass::Draw(const RenderScene& scene, const int viewport[4], unsigned
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
 
+    if (scene.camera.background && scene.camera.clearColourBuffer)
+        DrawBackground(scene.camera.background, viewport);
     for (const MeshDraw& draw : scene.draws)
         if (draw.material.shader == DrawShader::Gradient)
             DrawGradient(draw);
@@ -341,6 +448,8 @@ void GlScenePass::Draw(const RenderScene& scene, const int viewport[4], unsigned
             DrawMesh(scene, draw, shadowed && m_Items[i].receives);
         }
     }
+    for (const ParticleDraw& batch : scene.particles)
+        DrawParticles(scene, batch);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
@@ -400,6 +509,72 @@ void GlScenePass::DrawGradient(const MeshDraw& draw) {
     glDisable(GL_BLEND);
     ++m_Renderer.m_DrawCalls;
     m_Current = nullptr;
+}
+
+void GlScenePass::DrawBackground(const std::shared_ptr<const TextureSource>& source,
+                                 const int viewport[4]) {
+    const TextureSource& picture = *source;
+    const unsigned texture = m_Renderer.TextureFor(source);
+    if (!texture)
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(m_Background.id);
+    const glm::vec2 scale = FillScale(
+        static_cast<float>(viewport[2]) / static_cast<float>(std::max(viewport[3], 1)),
+        static_cast<float>(picture.Width()) / static_cast<float>(std::max(picture.Height(), 1)));
+    glUniform2f(m_Background.uvScale, scale.x, scale.y);
+    glActiveTexture(GL_TEXTURE0 + MainUnit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindSampler(MainUnit, m_SamplerTarget); // level 0 alone, clamped
+    glBindVertexArray(m_EmptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++m_Renderer.m_DrawCalls;
+    m_Current = nullptr;
+}
+
+void GlScenePass::DrawParticles(const RenderScene& scene, const ParticleDraw& batch) {
+    if (!batch.particles || batch.particles->empty())
+        return;
+    // Camera-facing squares: the view's right and up axes in world space.
+    const glm::vec3 right{scene.camera.view[0][0], scene.camera.view[1][0],
+                          scene.camera.view[2][0]};
+    const glm::vec3 up{scene.camera.view[0][1], scene.camera.view[1][1], scene.camera.view[2][1]};
+    m_ParticleVertices.clear();
+    for (const ParticleQuad& quad : *batch.particles) {
+        const glm::vec3 r = right * (quad.size * 0.5f), u = up * (quad.size * 0.5f);
+        const glm::vec3 corners[4] = {quad.centre - r - u, quad.centre + r - u, quad.centre + r + u,
+                                      quad.centre - r + u};
+        const glm::vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k : {0, 1, 2, 0, 2, 3})
+            m_ParticleVertices.push_back({corners[k], uvs[k], quad.colour});
+    }
+    unsigned texture = batch.texture ? m_Renderer.TextureFor(batch.texture) : 0;
+    glUseProgram(m_Particle.id);
+    m_Current = nullptr;
+    glUniformMatrix4fv(m_Particle.viewProjection, 1, GL_FALSE, glm::value_ptr(m_ViewProjection));
+    glUniform1f(m_Particle.hasTexture, texture ? 1.0f : 0.0f);
+    glUniform1f(m_Particle.additive, batch.additive ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0 + MainUnit);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture : m_Renderer.m_White);
+    glBindSampler(MainUnit, m_SamplerTarget);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Premultiplied colour either way; additive output carries no coverage.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(m_Particle.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_Particle.vbo);
+    const auto bytes = static_cast<GLsizeiptr>(m_ParticleVertices.size() * sizeof(ParticleVertex));
+    if (bytes > m_ParticleBufferBytes) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+        m_ParticleBufferBytes = bytes;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_ParticleVertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_ParticleVertices.size()));
+    glBindVertexArray(0);
+    ++m_Renderer.m_DrawCalls;
 }
 
 void GlScenePass::SetFrame(const LitProgram& program, const RenderScene& scene, bool shadowed) {
@@ -479,6 +654,7 @@ void GlScenePass::DrawMesh(const RenderScene& scene, const MeshDraw& draw, bool 
     bool vFromBottom = false;
     BindTexture(draw.material, vFromBottom);
     glUniform1f(program.vFromBottom, vFromBottom ? 1.0f : 0.0f);
+    glUniform1f(program.premultiplied, draw.material.premultiplied ? 1.0f : 0.0f);
     glBindVertexArray(mesh->vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh->indexCount), GL_UNSIGNED_INT, nullptr);
     ++m_Renderer.m_DrawCalls;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,10 @@ namespace Engine {
 
 class GlRenderer;
 
-// The 3-D pass of the GL renderer: the gradient background, lit and unlit
-// meshes with textures sampled trilinearly (anisotropically where the
-// context can) and repeating, and the directional light's shadow map. One per
-// renderer; its GL objects live as long as the renderer's context.
+// The 3-D pass of the GL renderer: a camera's background picture, the
+// gradient background, lit and unlit meshes, camera-facing particles with textures sampled
+// trilinearly (anisotropically where the context can) and repeating, and the directional light's
+// shadow map. One per renderer; its GL objects live as long as the renderer's context.
 class GlScenePass {
 public:
     explicit GlScenePass(GlRenderer& renderer) : m_Renderer(renderer) {}
@@ -38,7 +39,20 @@ private:
         int vFromBottom{-1}, colour{-1}, emission{-1}, lightDirection{-1}, lightColour{-1};
         int ambient{-1}, cameraPosition{-1}, cameraForward{-1}, orthographic{-1};
         int shadowMode{-1}, shadowStrength{-1}, shadowRadius{-1}, shadowBias{-1};
-        int shadowSlopeLimit{-1};
+        int shadowSlopeLimit{-1}, premultiplied{-1};
+    };
+    struct BackgroundProgram {
+        unsigned id{0};
+        int uvScale{-1};
+    };
+    struct ParticleProgram {
+        unsigned id{0}, vao{0}, vbo{0};
+        int viewProjection{-1}, hasTexture{-1}, additive{-1};
+    };
+    struct ParticleVertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::vec4 colour;
     };
     struct GradientProgram {
         unsigned id{0};
@@ -51,7 +65,10 @@ private:
 
     bool Link(LitProgram& program, const std::string& header, const char* fragment,
               std::string* error);
+    bool InitialiseExtras(const std::string& header, std::string* error);
     void EnsureShadowMap(int size);
+    void DrawBackground(const std::shared_ptr<const TextureSource>& source, const int viewport[4]);
+    void DrawParticles(const RenderScene& scene, const ParticleDraw& batch);
     bool DrawShadowMap(const RenderScene& scene, ShadowFrustum::Fit& fit);
     void DrawGradient(const MeshDraw& draw);
     void DrawMesh(const RenderScene& scene, const MeshDraw& draw, bool shadowed);
@@ -62,6 +79,10 @@ private:
     LitProgram m_Lit{}, m_Unlit{};
     GradientProgram m_Gradient{};
     DepthProgram m_Depth{};
+    BackgroundProgram m_Background{};
+    ParticleProgram m_Particle{};
+    std::vector<ParticleVertex> m_ParticleVertices{};
+    long m_ParticleBufferBytes{0};
     unsigned m_EmptyVao{0};
     unsigned m_SamplerPicture{0}, m_SamplerNearest{0}, m_SamplerTarget{0};
     unsigned m_SamplerShadowHard{0}, m_SamplerShadowSoft{0};

@@ -29,6 +29,8 @@ struct DrawMaterial {
     std::shared_ptr<const TextureSource> texture{};
     glm::vec3 emission{0, 0, 0};
     bool transparent{false}; // alpha-blended, drawn after opaque meshes
+    // The texture holds premultiplied colour (a picture the 2-D pass drew).
+    bool premultiplied{false};
 };
 
 struct MeshDraw {
@@ -45,6 +47,9 @@ struct SceneCamera {
     glm::vec4 clearColour{0, 0, 0, 1};
     bool clearColourBuffer{false}; // clear the viewport before drawing
     bool clearDepthBuffer{true};
+    // Drawn aspect-filled over the cleared viewport, behind everything
+    // (with clearColourBuffer only); sampled from level 0, no mip chain.
+    std::shared_ptr<const TextureSource> background{};
 };
 
 struct DirectionalLight {
@@ -56,15 +61,32 @@ struct DirectionalLight {
     int shadowMapSize{1024};
 };
 
+// One particle: a camera-facing square of `size` world units around `centre`.
+struct ParticleQuad {
+    glm::vec3 centre{0.0f};
+    float size{1.0f};
+    glm::vec4 colour{1, 1, 1, 1}; // straight alpha
+};
+
+// One particle system: its particles in world space, drawn in one batch
+// after the meshes, depth-tested without writing depth. Without a texture
+// each particle is a soft round spot.
+struct ParticleDraw {
+    std::shared_ptr<const std::vector<ParticleQuad>> particles{};
+    std::shared_ptr<const TextureSource> texture{};
+    bool additive{false};
+};
+
 // One 3-D pass: camera, light and meshes, drawn with depth testing into a
 // viewport of the current target. Built per frame by a layer callback. Draws
-// go in list order within their group: Gradient first, then opaque, then
-// transparent ones.
+// go in list order within their group: the background picture and Gradient
+// first, then opaque, then transparent ones, then the particle batches.
 struct RenderScene {
     SceneCamera camera{};
     DirectionalLight light{};
     glm::vec3 ambient{0.3f, 0.3f, 0.3f};
     std::vector<MeshDraw> draws{};
+    std::vector<ParticleDraw> particles{};
 };
 
 } // namespace Engine

@@ -29,6 +29,9 @@ public:
     virtual std::uint64_t Revision() const { return 1; }
     virtual Filter SamplingFilter() const { return Filter::Linear; }
     virtual bool Repeat() const { return false; }
+    // False: the renderer samples level 0 alone and builds no mip chain (a
+    // picture rewritten every frame).
+    virtual bool Mipmapped() const { return true; }
 
     std::uint64_t TextureId() const { return m_TextureId; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -12,6 +13,8 @@
 #include "platform/engine/scene3d/Ray.h"
 
 namespace Engine {
+
+class Texture2D;
 
 // What a camera does to the screen before drawing: clear to its background
 // colour ("Skybox" too: there is no sky), clear depth only, or nothing.
@@ -55,11 +58,26 @@ public:
     // x, y in the viewport ((0, 0) bottom left), z the distance in front.
     glm::vec3 WorldToViewportPoint(glm::vec3 world) const;
 
+    // A picture drawn aspect-filled (centred, cropped) over the whole view
+    // behind everything the camera draws, when it clears colour (Skybox or
+    // SolidColor): the camera's video in AR. Its owner may rewrite it in place
+    // (Apply(false)); it is uploaded again when its revision moves, level 0
+    // only. Set by code, not authored.
+    void SetBackgroundPicture(std::shared_ptr<const Texture2D> picture) {
+        m_BackgroundPicture = std::move(picture);
+    }
+    const std::shared_ptr<const Texture2D>& BackgroundPicture() const {
+        return m_BackgroundPicture;
+    }
+
     bool Sees(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1; }
 
     void VisitFields(FieldVisitor& v) override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    std::shared_ptr<const Texture2D> m_BackgroundPicture{};
 };
 
 } // namespace Engine

@@ -7,6 +7,7 @@
 #include "platform/engine/scene3d/Material.h"
 #include "platform/engine/scene3d/MeshFilter.h"
 #include "platform/engine/scene3d/MeshRenderer.h"
+#include "platform/engine/scene3d/ParticleSystem.h"
 
 namespace Engine {
 
@@ -15,6 +16,7 @@ void RegisterScene3DTypes(TypeRegistry& types) {
     types.RegisterComponent<MeshRenderer>();
     types.RegisterComponent<Camera>();
     types.RegisterComponent<Light>();
+    types.RegisterComponent<ParticleSystem>();
 }
 
 void RegisterScene3DAssets(Assets& assets) {

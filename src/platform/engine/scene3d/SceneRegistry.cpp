@@ -4,6 +4,7 @@
 #include "platform/engine/scene3d/Camera.h"
 #include "platform/engine/scene3d/Light.h"
 #include "platform/engine/scene3d/MeshRenderer.h"
+#include "platform/engine/scene3d/ParticleSystem.h"
 
 namespace Engine {
 
@@ -31,6 +32,14 @@ void SceneRegistry::Add(Light& light) {
 
 void SceneRegistry::Add(MeshRenderer& renderer) {
     Insert(m_Renderers, renderer);
+}
+
+void SceneRegistry::Add(ParticleSystem& system) {
+    Insert(m_ParticleSystems, system);
+}
+
+void SceneRegistry::Remove(const ParticleSystem& system) {
+    Erase(m_ParticleSystems, system);
 }
 
 void SceneRegistry::Remove(const Camera& camera) {

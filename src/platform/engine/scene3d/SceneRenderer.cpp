@@ -5,13 +5,19 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/assets/TextureAsset.h"
 #include "platform/engine/render/Texture2DSource.h"
 #include "platform/engine/scene3d/Camera.h"
+#include "platform/engine/scene3d/CameraPictureSource.h"
 #include "platform/engine/scene3d/Light.h"
 #include "platform/engine/scene3d/Material.h"
 #include "platform/engine/scene3d/MeshFilter.h"
 #include "platform/engine/scene3d/MeshRenderer.h"
+#include "platform/engine/scene3d/ParticleSystem.h"
 #include "platform/engine/scene3d/SceneRegistry.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasRegistry.h"
+#include "platform/engine/ui/WorldCanvas.h"
 
 namespace Engine {
 
@@ -115,6 +121,15 @@ void SceneRenderer::Build(glm::vec2 screenPixels) {
         return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
     });
 
+    m_ParticleSystems.clear();
+    for (const Ref<ParticleSystem>& ref : registry.ParticleSystems())
+        if (ParticleSystem* system = ref.Get(); system && Live(ref)) {
+            system->RefreshQuads();
+            if (system->ParticleCount() > 0)
+                m_ParticleSystems.push_back(system);
+        }
+    CollectCanvases();
+
     const float aspect = screenPixels.y > 0 ? screenPixels.x / screenPixels.y : 1.0f;
     while (m_Scenes.size() < m_Cameras.size())
         m_Scenes.push_back(std::make_shared<RenderScene>());
@@ -122,6 +137,24 @@ void SceneRenderer::Build(glm::vec2 screenPixels) {
     for (std::size_t i = 0; i < m_SceneCount; ++i)
         Fill(*m_Scenes[i], *m_Cameras[i], aspect);
     ForgetDeadTextures();
+    std::erase_if(m_Backgrounds, [&](const auto& entry) {
+        return std::none_of(m_Cameras.begin(), m_Cameras.end(), [&](const Camera* camera) {
+            return camera->GetInstanceID() == entry.first;
+        });
+    });
+}
+
+void SceneRenderer::CollectCanvases() {
+    m_Canvases.clear();
+    if (auto* canvases = m_Runtime.Services().Get<UI::CanvasRegistry>(); canvases && m_Renderer)
+        for (UI::Canvas* canvas : canvases->Canvases()) {
+            if (!canvas->IsWorldSpace() || !canvas->IsActiveAndEnabled() ||
+                canvas->GetGameObject().IsDestroyRequested())
+                continue;
+            if (auto picture = m_Painter.Paint(*m_Renderer, *canvas))
+                m_Canvases.push_back({canvas, std::move(picture)});
+        }
+    m_Painter.EndFrame();
 }
 
 void SceneRenderer::Fill(RenderScene& scene, const Camera& camera, float aspect) {
@@ -131,6 +164,7 @@ void SceneRenderer::Fill(RenderScene& scene, const Camera& camera, float aspect)
     scene.camera.clearColourBuffer = camera.clearFlags == CameraClearFlags::SolidColor ||
                                      camera.clearFlags == CameraClearFlags::Skybox;
     scene.camera.clearDepthBuffer = camera.clearFlags != CameraClearFlags::Nothing;
+    scene.camera.background = scene.camera.clearColourBuffer ? BackgroundFor(camera) : nullptr;
     scene.ambient = ambientLight;
     if (m_Light) {
         scene.light.direction = m_Light->Direction();
@@ -163,6 +197,62 @@ void SceneRenderer::Fill(RenderScene& scene, const Camera& camera, float aspect)
         draw.receiveShadows = renderer.receiveShadows;
         FillMaterial(draw.material, material, shader);
     }
+    FillCanvases(scene, camera);
+    FillParticles(scene, camera);
+}
+
+void SceneRenderer::FillCanvases(RenderScene& scene, const Camera& camera) {
+    const glm::vec3 eye = camera.GetTransform().Position();
+    m_CanvasOrder.clear();
+    for (std::size_t i = 0; i < m_Canvases.size(); ++i) {
+        const UI::Canvas& canvas = *m_Canvases[i].canvas;
+        if (!camera.Sees(canvas.GetGameObject().Layer()))
+            continue;
+        const glm::vec3 centre{UI::WorldCanvas::QuadModel(canvas)[3]};
+        m_CanvasOrder.emplace_back(glm::dot(centre - eye, centre - eye), i);
+    }
+    // Farthest first, so nearer canvases blend over farther ones.
+    std::sort(m_CanvasOrder.begin(), m_CanvasOrder.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (!m_Quad && !m_CanvasOrder.empty())
+        m_Quad = Mesh::Quad();
+    for (const auto& [distance, index] : m_CanvasOrder) {
+        MeshDraw& draw = scene.draws.emplace_back();
+        draw.mesh = m_Quad;
+        draw.model = UI::WorldCanvas::QuadModel(*m_Canvases[index].canvas);
+        draw.castShadows = false;
+        draw.receiveShadows = false;
+        draw.material = DrawMaterial{};
+        draw.material.shader = DrawShader::Unlit;
+        draw.material.texture = m_Canvases[index].picture;
+        draw.material.transparent = true;
+        draw.material.premultiplied = true;
+    }
+}
+
+void SceneRenderer::FillParticles(RenderScene& scene, const Camera& camera) {
+    scene.particles.clear();
+    for (ParticleSystem* system : m_ParticleSystems) {
+        if (!camera.Sees(system->GetGameObject().Layer()))
+            continue;
+        ParticleDraw& draw = scene.particles.emplace_back();
+        draw.particles = system->Quads();
+        const TextureAsset* picture = system->texture.Get();
+        draw.texture = picture ? SourceFor(picture->Texture()) : nullptr;
+        draw.additive = system->additive;
+    }
+}
+
+std::shared_ptr<const TextureSource> SceneRenderer::BackgroundFor(const Camera& camera) {
+    const std::shared_ptr<const Texture2D>& picture = camera.BackgroundPicture();
+    if (!picture) {
+        m_Backgrounds.erase(camera.GetInstanceID());
+        return nullptr;
+    }
+    std::shared_ptr<CameraPictureSource>& source = m_Backgrounds[camera.GetInstanceID()];
+    if (!source || source->Picture() != picture.get())
+        source = std::make_shared<CameraPictureSource>(picture);
+    return source;
 }
 
 void SceneRenderer::FillMaterial(DrawMaterial& out, const Material& material, DrawShader shader) {

@@ -1,9 +1,11 @@
 #include "platform/engine/ui/Canvas.h"
 
 #include "platform/engine/Runtime.h"
+#include "platform/engine/scene3d/Camera.h"
 #include "platform/engine/ui/CanvasRegistry.h"
 #include "platform/engine/ui/LayoutMath.h"
 #include "platform/engine/ui/UILayout.h"
+#include "platform/engine/ui/WorldCanvas.h"
 
 namespace Engine::UI {
 
@@ -11,6 +13,8 @@ void Canvas::VisitFields(FieldVisitor& v) {
     Field(v, "referenceResolution", referenceResolution);
     Field(v, "matchWidthOrHeight", matchWidthOrHeight);
     Field(v, "sortingOrder", sortingOrder);
+    Field(v, "renderMode", renderMode);
+    Field(v, "worldCamera", worldCamera);
 }
 
 void Canvas::OnEnable() {
@@ -59,6 +63,8 @@ glm::vec2 Canvas::ScreenPixels() const {
 }
 
 float Canvas::ScaleFactor() const {
+    if (IsWorldSpace())
+        return WorldCanvas::PixelScale(WorldCanvas::Size(*this));
     return LayoutMath::CanvasScale(ScreenPixels(), referenceResolution, matchWidthOrHeight);
 }
 
@@ -69,7 +75,8 @@ void Canvas::RebuildLayout() {
 }
 
 void Canvas::Draw(DrawList& list) {
-    if (IsActiveAndEnabled())
+    // A world canvas is drawn by the 3-D layer, into its own picture.
+    if (IsActiveAndEnabled() && !IsWorldSpace())
         UILayout::DrawCanvas(*this, list);
 }
 

@@ -5,10 +5,21 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Field.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/ui/LayoutStamp.h"
 
+namespace Engine {
+class Camera;
+}
+
 namespace Engine::UI {
+
+// Over the whole screen, on top of the 3-D scene; or a quad in the 3-D world
+// (its transform's local XY plane, one canvas unit a local unit), seen by a
+// camera like any object and drawn by the scene layer.
+enum class RenderMode { ScreenSpaceOverlay = 0, WorldSpace = 1 };
 
 // The root of a UI tree. Its rectangle is the whole screen; everything below
 // is authored in reference units (1080 x 1920 portrait) and scaled to the
@@ -21,6 +32,8 @@ namespace Engine::UI {
 // what a group placed), so the rectangles settle as if laid out every frame.
 // When only anchored positions changed (a scrolled list's content), the
 // canvas shifts what lies below the moved objects instead of laying out.
+// A WorldSpace canvas is laid out at its own sizeDelta (canvas units, no
+// screen scaling) and drawn by the 3-D layer, not in the UI layers.
 class Canvas : public Component {
 public:
     static constexpr int LayerBase = 1000;
@@ -28,12 +41,20 @@ public:
     glm::vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight{0.5f};
     int sortingOrder{0};
+    RenderMode renderMode{RenderMode::ScreenSpaceOverlay};
+    // The camera that sees a world canvas and casts its rays; empty: the
+    // first enabled scene camera.
+    Ref<Camera> worldCamera{};
+
+    bool IsWorldSpace() const { return renderMode == RenderMode::WorldSpace; }
 
     void VisitFields(FieldVisitor& v) override;
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
 
+    // Pixels per canvas unit: the screen scaling of an overlay; for a world
+    // canvas that of its picture (WorldCanvas::PixelScale).
     float ScaleFactor() const;
     glm::vec2 ScreenPixels() const;
 
@@ -55,3 +76,7 @@ private:
 };
 
 } // namespace Engine::UI
+
+template <> struct Engine::EnumInfo<Engine::UI::RenderMode> {
+    static constexpr EnumEntry entries[] = {{"ScreenSpaceOverlay", 0}, {"WorldSpace", 1}};
+};

@@ -13,6 +13,7 @@
 #include "platform/engine/ui/LayoutGroup.h"
 #include "platform/engine/ui/RectMask2D.h"
 #include "platform/engine/ui/ScreenSize.h"
+#include "platform/engine/ui/WorldCanvas.h"
 
 namespace Engine::UI {
 
@@ -282,9 +283,12 @@ std::size_t UILayout::Rebuild(Canvas& canvas) {
     GameObject& object = canvas.GetGameObject();
     if (!object.ActiveInHierarchy())
         return 0;
-    glm::vec2 screen = canvas.ScreenPixels();
-    Pass pass(canvas, canvas.ScaleFactor());
-    pass.Place(object, ScreenRect{0, 0, screen.x, screen.y}, true);
+    const float scale = canvas.ScaleFactor();
+    // A world canvas is its own size, in the pixels of its picture.
+    const glm::vec2 size =
+        canvas.IsWorldSpace() ? WorldCanvas::Size(canvas) * scale : canvas.ScreenPixels();
+    Pass pass(canvas, scale);
+    pass.Place(object, ScreenRect{0, 0, size.x, size.y}, true);
     return pass.Placed();
 }
 

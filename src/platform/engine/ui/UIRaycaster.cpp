@@ -9,6 +9,7 @@
 #include "platform/engine/ui/CanvasRegistry.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectMask2D.h"
+#include "platform/engine/ui/WorldCanvas.h"
 
 namespace Engine::UI {
 
@@ -105,15 +106,32 @@ std::vector<Canvas*> UIRaycaster::CanvasesTopFirst(Runtime& runtime) {
 
 std::vector<UIRaycaster::Hit> UIRaycaster::RaycastAll(Runtime& runtime, glm::vec2 screenPoint) {
     std::vector<Hit> all;
+    const ScreenRect everything{-1e9f, -1e9f, 2e9f, 2e9f};
+    auto walk = [&](Canvas& canvas, glm::vec2 point) {
+        std::vector<Hit> hits;
+        Walk(canvas, point, hits).Visit(canvas.GetGameObject(), everything, true, true);
+        // Drawn last is on top.
+        all.insert(all.end(), hits.rbegin(), hits.rend());
+    };
+    // Overlays lie over the 3-D world; world canvases follow, nearest first.
+    struct WorldHit {
+        Canvas* canvas;
+        WorldCanvas::Hit hit;
+    };
+    std::vector<WorldHit> world;
     for (Canvas* canvas : CanvasesTopFirst(runtime)) {
         if (!GroupsAboveBlock(*canvas))
             continue;
-        std::vector<Hit> hits;
-        const ScreenRect everything{-1e9f, -1e9f, 2e9f, 2e9f};
-        Walk(*canvas, screenPoint, hits).Visit(canvas->GetGameObject(), everything, true, true);
-        // Drawn last is on top.
-        all.insert(all.end(), hits.rbegin(), hits.rend());
+        if (!canvas->IsWorldSpace())
+            walk(*canvas, screenPoint);
+        else if (auto hit = WorldCanvas::ScreenToCanvas(*canvas, screenPoint))
+            world.push_back({canvas, *hit});
     }
+    std::stable_sort(world.begin(), world.end(), [](const WorldHit& a, const WorldHit& b) {
+        return a.hit.distance < b.hit.distance;
+    });
+    for (const WorldHit& entry : world)
+        walk(*entry.canvas, entry.hit.pixel);
     return all;
 }
 

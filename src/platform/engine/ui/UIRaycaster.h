@@ -23,6 +23,8 @@ class Graphic;
 // over their parents. Only enabled graphics with raycastTarget count, inside
 // every RectMask2D above them, and not under a CanvasGroup that lets rays
 // pass (blocksRaycasts false, up to a group with ignoreParentGroups).
+// Overlay canvases come first; then world canvases, nearest first, each hit
+// where the ray through the point from its camera meets its plane.
 class UIRaycaster {
 public:
     struct Hit {

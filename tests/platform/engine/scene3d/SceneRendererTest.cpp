@@ -2,11 +2,14 @@
 
 #include "AllocationCounter.h"
 #include "Scene3DRig.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/engine/render/NullRenderer.h"
 #include "platform/engine/render/RendererStage.h"
+#include "platform/engine/scene3d/ParticleSystem.h"
 #include "platform/engine/scene3d/SceneRenderer.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/RawImage.h"
 
 using namespace Engine;
 
@@ -178,6 +181,70 @@ TEST_F(SceneRendererTest, ASteadyFrameAllocatesNothing) {
     scenes.Build({540, 960});
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(scenes.Scenes()[0]->draws.size(), 60u);
+}
+
+TEST_F(SceneRendererTest, ASteadyFrameOfParticlesAndACameraPictureAllocatesNothing) {
+    auto& camera = MakeCamera({0, 0, -10}, {0, 0, 1}, 5);
+    auto picture = std::make_shared<Texture2D>(16, 8);
+    camera.SetBackgroundPicture(picture);
+    auto& sparks = Make<ParticleSystem>("Sparks", [](ParticleSystem& p) {
+        p.emissionRate = 50;
+        p.startLifetime = {1, 1};
+    });
+    for (int i = 0; i < 120; ++i) { // well into the steady state
+        sparks.Simulate(1.0f / 60);
+        scenes.Build({540, 960});
+    }
+    Scene3DTests::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) {
+        picture->Apply(false);
+        sparks.Simulate(1.0f / 60);
+        scenes.Build({540, 960});
+    }
+    EXPECT_EQ(counter.Count(), 0u);
+    const RenderScene& scene = *scenes.Scenes()[0];
+    ASSERT_EQ(scene.particles.size(), 1u);
+    EXPECT_EQ(scene.particles[0].particles->size(), 50u);
+    ASSERT_TRUE(scene.camera.background);
+    EXPECT_EQ(scene.camera.background->Revision(), picture->Revision());
+    EXPECT_FALSE(scene.camera.background->Mipmapped());
+    // A camera that clears depth only draws no picture.
+    camera.clearFlags = CameraClearFlags::Depth;
+    scenes.Build({540, 960});
+    EXPECT_FALSE(scene.camera.background);
+}
+
+TEST_F(SceneRendererTest, AWorldCanvasIsRedrawnOnlyWhenWhatItShowsChanges) {
+    RendererStage::Install(runtime.Services(), std::make_unique<NullRenderer>(540, 960));
+    Renderer& renderer = *runtime.Services().Get<Renderer>();
+    SceneRenderer::Install(runtime);
+    MakeCamera({0, 0, -10}, {0, 0, 1}, 5);
+    GameObject& canvas = Create("World");
+    canvas.UseRectTransform().sizeDelta = {300, 200};
+    canvas.AddComponent<UI::Canvas>()->renderMode = UI::RenderMode::WorldSpace;
+    GameObject& face = Create("Face", &canvas);
+    face.UseRectTransform().sizeDelta = {100, 100};
+    auto* image = face.AddComponent<UI::RawImage>();
+    auto picture = std::make_shared<Texture2D>(4, 4);
+    image->texture = picture.get();
+    const SceneRenderer& layer = *SceneRenderer::Of(runtime);
+    auto frame = [&] {
+        runtime.Step();
+        renderer.RenderFrame();
+        return layer.Painter().Redraws();
+    };
+    EXPECT_EQ(frame(), 1u);
+    EXPECT_EQ(frame(), 1u); // nothing changed
+    // The canvas's quad, in the scene of the camera.
+    ASSERT_EQ(layer.Scenes()[0]->draws.size(), 1u);
+    EXPECT_TRUE(layer.Scenes()[0]->draws[0].material.premultiplied);
+    image->color = {1, 0, 0, 1};
+    EXPECT_EQ(frame(), 2u);
+    picture->Apply(false); // the picture it shows moved on
+    EXPECT_EQ(frame(), 3u);
+    static_cast<RectTransform&>(face.GetTransform()).anchoredPosition = {10, 0};
+    EXPECT_EQ(frame(), 4u);
+    EXPECT_EQ(frame(), 4u);
 }
 
 TEST_F(SceneRendererTest, TheLayerGoesUnderTheCanvases) {
