@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ar/ArTypes.h"
 #include "data/SavedData.h"
 #include "menu/MenuTypes.h"
 #include "minigame/MinigameTypes.h"
@@ -237,6 +238,8 @@ void RegisterTypes(Engine::Runtime& runtime) {
     Brindle::Framework::UI::MenuTypes::Register(runtime);
     // With the physics, 3-D and media types and assets its scene is made of.
     RegisterMinigameTypes(runtime);
+    // The scan scene's, with the video, particle and AR types it is made of.
+    Brindle::Framework::AR::ArTypes::Register(runtime);
 }
 
 // The settings asset is read before any scene so a broken file is reported
