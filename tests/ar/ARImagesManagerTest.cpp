@@ -180,7 +180,6 @@ struct Stranding {
     const char* name;
     bool productFails;
     bool noAssets;
-    bool mediaFails;
     const char* text;
 
     friend void PrintTo(const Stranding& s, std::ostream* out) { *out << s.name; }
@@ -221,14 +220,13 @@ TEST_P(ScannerFailure, PutsUpAMessageWhoseCloseResumesScanning) {
     EXPECT_EQ(scanner->DownloadedAssets, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Strandings, ScannerFailure,
-                         testing::Values(Stranding{"ProductRequest", true, false, false,
-                                                   "The product could not be loaded."},
-                                         Stranding{"NoAssets", false, true, false,
-                                                   "This product has no presentation."},
-                                         Stranding{"MediaDownload", false, false, true,
-                                                   "The presentation could not be loaded."}),
-                         [](const testing::TestParamInfo<Stranding>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Strandings, ScannerFailure,
+    testing::Values(Stranding{"ProductRequest", true, false, "The product could not be loaded."},
+                    Stranding{"NoAssets", false, true, "This product has no presentation."},
+                    Stranding{"MediaDownload", false, false,
+                              "The presentation could not be loaded."}),
+    [](const testing::TestParamInfo<Stranding>& p) { return p.param.name; });
 
 } // namespace
 } // namespace ArTests
