@@ -2,7 +2,11 @@
 # Writes every picture, video and sound that the demo catalogue names into
 # OUTDIR, with Debian tools only (ImageMagick, ffmpeg, jq, DejaVu fonts).
 #
-#   generate-media.sh OUTDIR [CATALOGUE]
+#   generate-media.sh [--markers-only] [--marker-size N] OUTDIR [CATALOGUE]
+#
+# --markers-only makes only the products' marker pictures; --marker-size N
+# makes them N x N (64 to 1024) instead of 1024 x 1024, much faster: the
+# recognition benchmark's thousands of distractor markers use both.
 #
 # The output is deterministic: each file's random choices are seeded from its
 # name, and the encoders run bit-exact. OUTDIR/.media-manifest keeps digests
@@ -12,9 +16,23 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $(basename "$0") OUTDIR [CATALOGUE]" >&2
+    echo "usage: $(basename "$0") [--markers-only] [--marker-size N] OUTDIR [CATALOGUE]" >&2
     exit 2
 }
+markers_only=0
+marker_size=1024
+while [[ $# -gt 0 && $1 == --* ]]; do
+    case $1 in
+    --markers-only) markers_only=1 ;;
+    --marker-size)
+        [[ $# -ge 2 && $2 =~ ^[0-9]{2,4}$ ]] && ((10#$2 >= 64 && 10#$2 <= 1024)) || usage
+        marker_size=$((10#$2))
+        shift
+        ;;
+    *) usage ;;
+    esac
+    shift
+done
 [[ $# -ge 1 && $# -le 2 ]] || usage
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -174,9 +192,16 @@ make_marker() {
     local wrapped small
     wrapped=$(printf '%s' "$name_en" | fold -s -w 22)
     small=$(printf '%s' "$info" | fold -s -w 28 | head -n 7)
+    # A smaller marker has its fractal made at its own size (the fractal's
+    # cost grows with its area) and the layout, drawn at full size, scaled down.
+    local texture=(-size ${s}x${s} -seed "$RNG" plasma:fractal) finish=()
+    if ((marker_size != s)); then
+        texture=(-size ${marker_size}x${marker_size} -seed "$RNG" plasma:fractal -resize ${s}x${s})
+        finish=(-resize ${marker_size}x${marker_size})
+    fi
     # The fractal texture is recoloured into the product's palette, so that
     # markers differ in colour as well as in layout.
-    convert -size ${s}x${s} -seed "$RNG" plasma:fractal -colorspace gray -colorspace sRGB -normalize \
+    convert "${texture[@]}" -colorspace gray -colorspace sRGB -normalize \
         +level-colors "$P_DARK,$P_LIGHT" \
         -draw "$draw" \
         -fill "$P_DARK" -draw "rectangle 0,200 $s,320" \
@@ -191,7 +216,7 @@ make_marker() {
         -fill '#ffffffe0' -draw "rectangle 30,600 350,790" -fill black \
         -annotate +40+610 "$(im_text "$small")" \
         -gravity center -font "$font_bold" -pointsize 90 -fill white -stroke black -strokewidth 3 \
-        -annotate +0+48 "$(printf '%02d' "$id")" \
+        -annotate +0+48 "$(printf '%02d' "$id")" "${finish[@]}" \
         -type TrueColor -quality 90 -sampling-factor 4:2:0 -strip "jpeg:$tmp"
 }
 
@@ -416,10 +441,11 @@ main() {
         while IFS=$'\t' read -r name digest; do old[$name]=$digest; done <"$manifest"
     fi
 
-    local kind file duration text1 text2 extra note running=0 failed=0 built=0 kept=0
+    local kind file duration text1 text2 extra note variant running=0 failed=0 built=0 kept=0
     : >"$scratch/manifest"
     while IFS=$'\t' read -r kind file duration text1 text2 extra note; do
         [[ -n $kind ]] || continue
+        ((markers_only == 0)) || [[ $kind == marker ]] || continue
         if ! valid_path "$kind" "$file"; then
             echo "generate-media: refusing the $kind file name '$file'" >&2
             failed=1
@@ -427,8 +453,11 @@ main() {
         fi
         [[ -z ${seen[$file]:-} ]] || continue
         seen[$file]=1
-        digest=$(printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s' "$script_digest" "$kind" "$file" \
-            "$duration" "$text1" "$text2" "$extra" "$note" | sha256sum | cut -d' ' -f1)
+        # A marker made at another size is another recipe.
+        variant=""
+        [[ $kind != marker || $marker_size == 1024 ]] || variant=$'\t'"size $marker_size"
+        digest=$(printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s%s' "$script_digest" "$kind" "$file" \
+            "$duration" "$text1" "$text2" "$extra" "$note" "$variant" | sha256sum | cut -d' ' -f1)
         # Kept only when both the recipe and the file's content are unchanged,
         # so a damaged or edited file is made again.
         if [[ ${old[$file]:-} == "$digest "* && -s $out/$file ]] &&
