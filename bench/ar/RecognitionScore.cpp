@@ -25,8 +25,10 @@ RecognitionScore::Outcome RecognitionScore::Add(const FrameTruth& truth, bool in
     Outcome outcome;
     outcome.positive = inDatabase && !truth.marker.empty() && truth.corners.has_value();
     double best = std::numeric_limits<double>::infinity();
+    bool reported = false;
     for (const FoundMarker& f : found) {
         if (outcome.positive && f.name == truth.marker) {
+            reported = true;
             best = std::min(best, CornerError(f.corners, *truth.corners));
         } else {
             ++outcome.wrong;
@@ -34,7 +36,7 @@ RecognitionScore::Outcome RecognitionScore::Add(const FrameTruth& truth, bool in
     }
     if (outcome.positive) {
         ++m_Positives;
-        if (std::isfinite(best)) {
+        if (reported) {
             outcome.cornerError = best;
             outcome.recalled = best <= m_MaxCornerError;
             outcome.misplaced = !outcome.recalled;
