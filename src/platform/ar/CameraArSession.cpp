@@ -21,6 +21,7 @@ namespace {
 
 constexpr float kUnknownWidth = 0.1f; // metres, for a picture added with no width
 constexpr double kAddWaitSeconds = 5.0;
+constexpr double kIdleAfterSeconds = 0.5; // unused this long, the camera stands still
 
 } // namespace
 
@@ -78,10 +79,21 @@ void CameraArSession::Poll() {
     // The runtime polls again within a frame after a wait: one step a frame.
     if (m_LastPoll && *m_LastPoll == now)
         return;
+    const double elapsed = m_LastPoll ? now - *m_LastPoll : 0.0;
     m_LastPoll = now;
-    ApplyRecognition(now);
+    if (m_Used)
+        m_UnusedSince = now;
+    m_Used = false;
+    const bool wasRunning = m_Running;
+    m_Running = now - m_UnusedSince <= kIdleAfterSeconds;
+    if (!m_Running)
+        return;
+    // The camera's clock moves only between two polls that both ran it.
+    if (wasRunning)
+        m_CameraTime += elapsed;
+    ApplyRecognition(m_CameraTime);
     if (m_Status != ArSessionStatus::Stopped)
-        TakeFrame(now);
+        TakeFrame(m_CameraTime);
 }
 
 void CameraArSession::ApplyRecognition(double now) {
@@ -196,6 +208,7 @@ float CameraArSession::CameraAspect() const {
 }
 
 std::vector<ArHit> CameraArSession::HitTest(glm::vec2 viewportPoint, const Engine::Camera& camera) {
+    Use();
     const Engine::Ray ray = camera.ViewportPointToRay(viewportPoint);
     return HitImages(ray.origin, ray.direction);
 }

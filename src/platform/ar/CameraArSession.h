@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,11 @@ class MarkerRecognitionWorker;
 // lockstep (headless runs) it first waits for the job in flight, so frame k's
 // result is applied at poll k + 1 whatever the machine's speed; otherwise
 // frames that arrive while the worker is busy are shown but not recognised.
+//
+// The camera runs only while a scene uses the session (asks for its picture,
+// its database, its updates or a hit test): after half a second without a
+// question it idles, and its own clock, which the source plays by, stands
+// still, so a video starts where it stopped when the scan scene opens again.
 class CameraArSession final : public ArSession,
                               public ArImageDatabase,
                               public Engine::PlatformPoller {
@@ -64,12 +70,21 @@ public:
     void CheckAvailability(std::function<void(ArAvailability)> onAnswer) override;
     std::vector<ArHit> HitTest(glm::vec2 viewportPoint, const Engine::Camera& camera) override;
     ArSessionStatus Status() const override { return m_Status; }
-    ArImageDatabase* ImageDatabase() override { return this; }
-    void GetUpdatedAugmentedImages(std::vector<ArAugmentedImage>& out) override { out = m_Updates; }
+    ArImageDatabase* ImageDatabase() override {
+        Use();
+        return this;
+    }
+    void GetUpdatedAugmentedImages(std::vector<ArAugmentedImage>& out) override {
+        Use();
+        out = m_Updates;
+    }
     ArAnchorId CreateAnchor(const ArPose& pose) override;
     std::optional<ArPose> AnchorPose(ArAnchorId id) const override;
     void DetachAnchor(ArAnchorId id) override { m_Anchors.erase(id); }
-    std::shared_ptr<const Engine::Texture2D> CameraPicture() const override { return m_Picture; }
+    std::shared_ptr<const Engine::Texture2D> CameraPicture() const override {
+        Use();
+        return m_Picture;
+    }
     float CameraFieldOfView() const override;
     float CameraAspect() const override;
 
@@ -87,6 +102,8 @@ public:
     // pictures tracked now, inside each picture; nearest first.
     std::vector<ArHit> HitImages(glm::vec3 origin, glm::vec3 direction) const;
     const CameraIntrinsics& Intrinsics() const { return m_Intrinsics; }
+    // Seconds the camera has run (its clock stands still while it idles).
+    double CameraTime() const { return m_CameraTime; }
 
     // The physical width counted for a picture added with `width` metres.
     static float PrintedWidth(float width);
@@ -95,6 +112,8 @@ private:
     CameraArSession(Engine::Log* log, Options options);
 
     void AnswerAvailability();
+    // Marks the session as used in this frame.
+    void Use() const { m_Used = true; }
     void ApplyRecognition(double now);
     void TakeFrame(double now);
     void ShowPicture(const cv::Mat& bgr);
@@ -115,6 +134,10 @@ private:
     ArAnchorId m_NextAnchor{1};
     std::deque<std::function<void(ArAvailability)>> m_Questions;
     std::optional<double> m_LastPoll;
+    mutable bool m_Used{false}; // asked for something since the last poll
+    double m_UnusedSince{-std::numeric_limits<double>::infinity()}; // the last poll after a use
+    double m_CameraTime{0.0};                                       // the camera's own clock
+    bool m_Running{false};                                          // the last poll ran the camera
     bool m_WarnedSlow{false};
     std::unique_ptr<MarkerRecognitionWorker> m_Worker; // last: goes first, joining its thread
 };

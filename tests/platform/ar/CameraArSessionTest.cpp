@@ -80,9 +80,9 @@ protected:
 TEST_F(CameraSession, ShowsTheCameraPictureFromTheFirstFrame) {
     CameraArSession& session = Install();
     EXPECT_EQ(session.Status(), ArSessionStatus::Initializing);
+    auto picture = session.CameraPicture(); // a scene asks: the camera runs
     runtime.Step();
     EXPECT_EQ(session.Status(), ArSessionStatus::Tracking);
-    auto picture = session.CameraPicture();
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->Width(), 640);
     ASSERT_EQ(picture->Height(), 480);
@@ -93,11 +93,34 @@ TEST_F(CameraSession, ShowsTheCameraPictureFromTheFirstFrame) {
     EXPECT_EQ(rgba, glm::u8vec4(bgr[2], bgr[1], bgr[0], 255));
     EXPECT_EQ(picture->MipCount(), Engine::Texture2D::MipCountFor(640, 480));
     const auto revision = picture->Revision();
+    session.CameraPicture();
     runtime.Step(); // runtime frame 2 of 60 fps: no new camera frame yet
+    session.CameraPicture();
     runtime.Step();
     EXPECT_GT(picture->Revision(), revision);
     EXPECT_NEAR(session.CameraAspect(), 4.0f / 3.0f, 1e-6f);
     EXPECT_NEAR(session.CameraFieldOfView(), session.Intrinsics().VerticalFieldOfView(), 1e-4);
+}
+
+// A camera nobody asks for stands still, its clock too, so a video plays on
+// from where it was when the scan scene opens again.
+TEST_F(CameraSession, RunsOnlyWhileAsked) {
+    CameraArSession& session = Install();
+    for (int frame = 0; frame < 30; ++frame)
+        runtime.Step();
+    EXPECT_EQ(session.Status(), ArSessionStatus::Initializing);
+    EXPECT_EQ(session.CameraTime(), 0.0);
+    for (int frame = 0; frame < 60; ++frame) {
+        session.CameraPicture();
+        runtime.Step();
+    }
+    EXPECT_EQ(session.Status(), ArSessionStatus::Tracking);
+    const double asked = session.CameraTime();
+    EXPECT_NEAR(asked, 59.0 / 60.0, 1e-6);
+    // Unasked, it runs out its half second and stops.
+    for (int frame = 0; frame < 120; ++frame)
+        runtime.Step();
+    EXPECT_NEAR(session.CameraTime(), asked + 0.5, 1.0 / 60.0 + 1e-6);
 }
 
 TEST_F(CameraSession, TracksAnAddedPictureAtTheDepthItsPrintedWidthGives) {
@@ -289,7 +312,12 @@ TEST(CameraSessionFailures, ASourceThatFailsStopsTheSession) {
             source.ReleaseValue(), Platform::CameraIntrinsics::FromFieldOfView({640, 480}),
             [&rig] { return rig.runtime.GetTime().UnscaledNow(); }, &rig.runtime.GetLog(),
             CameraArSession::Options{}));
-    ASSERT_TRUE(rig.StepUntil([&] { return session->Status() == ArSessionStatus::Stopped; }, 10));
+    ASSERT_TRUE(rig.StepUntil(
+        [&] {
+            session->CameraPicture();
+            return session->Status() == ArSessionStatus::Stopped;
+        },
+        10));
     EXPECT_TRUE(rig.log->Contains("frame-0001.png"));
     std::optional<Platform::ArAvailability> answer;
     session->CheckAvailability([&answer](Platform::ArAvailability a) { answer = a; });
