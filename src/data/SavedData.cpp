@@ -134,6 +134,20 @@ void SavedData::RegisterStatics(Engine::TypeRegistry& types) {
         auto shopImages = held(ShopImages);
         Engine::Field(v, "ProductImages", productImages);
         Engine::Field(v, "ShopImages", shopImages);
+        // The presentation's media the same way, by asset id (videos by
+        // their file path) and by sound address.
+        std::map<std::string, bool> assetImages;
+        for (const auto& [id, picture] : AssetImages)
+            assetImages[std::to_string(id)] = picture != nullptr;
+        std::map<std::string, std::string> assetVideos;
+        for (const auto& [id, path] : AssetVideos)
+            assetVideos[std::to_string(id)] = path;
+        std::map<std::string, bool> assetAudios;
+        for (const auto& [address, clip] : AssetAudios)
+            assetAudios[address] = clip != nullptr;
+        Engine::Field(v, "AssetImages", assetImages);
+        Engine::Field(v, "AssetVideos", assetVideos);
+        Engine::Field(v, "AssetAudios", assetAudios);
     });
 }
 

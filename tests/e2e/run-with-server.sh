@@ -12,6 +12,7 @@
 # what the back end kept, run after every script passed (see "Checks" below).
 # The scripts see:
 #   OUTBOX                the server's mail folder (type-mail-code, mail)
+#   SHOTS                 a folder for screenshots (BRINDLE_E2E_SHOTS, else the work folder's)
 #   <USER>_PASSWORD       each demo account's password (DEMO_PASSWORD, ...)
 #   NEW_PASSWORD, OTHER_PASSWORD  passwords for accounts and changes the scripts make
 # None of these passwords may be found, after the runs, in any file under the
@@ -101,7 +102,9 @@ secrets+=(NEW_PASSWORD OTHER_PASSWORD)
 
 settings="$work/AppSettings.json"
 export OUTBOX="$work/outbox"
-mkdir -p "$OUTBOX" "$work/data"
+# Screenshots go to BRINDLE_E2E_SHOTS when it is set, else into the work folder.
+export SHOTS="${BRINDLE_E2E_SHOTS:-$work/shots}"
+mkdir -p "$OUTBOX" "$work/data" "$SHOTS"
 case "$back_end" in
   demo)
     "$server_bin" --demo --listen 127.0.0.1:0 --write-app-settings "$settings" \
