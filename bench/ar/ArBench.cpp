@@ -2,7 +2,7 @@
 // bench/ar/make-set.sh (or a folder of real frames with a manifest).
 //
 //   ar_bench --set SET [--sizes 10,100,1000,10000] [--frames N] [--real DIR]
-//            [--track DIR] [--track-frames N] [--max-error PX] [--quick]
+//            [--track DIR] [--track-frames N] [--max-error PX] [--quick] [--verbose]
 //
 // For each database size (the set's first N markers: the demo markers, then
 // distractors), the recogniser is built from the pictures (time and heap
@@ -19,7 +19,8 @@
 // Then the cost growth from the smallest to the largest size, and the tracker
 // on a smooth sequence (SET/track or --track): frames per second of Track,
 // how many frames it kept the marker, its corner error, and re-detections.
-// --quick is --sizes 10,100 --frames 100 --track-frames 100.
+// --quick is --sizes 10,100 --frames 100 --track-frames 100; --verbose adds
+// a line for each frame that was missed, misplaced or falsely recognised.
 
 #include <malloc.h>
 
@@ -60,13 +61,14 @@ struct Options {
     int frames{0};      // 0: all
     int trackFrames{0}; // 0: all
     double maxError{10.0};
+    bool verbose{false};
 };
 
 [[noreturn]] void Usage(const std::string& why) {
     std::fprintf(stderr,
                  "ar_bench: %s\nusage: ar_bench --set SET [--sizes 10,100,1000,10000] "
                  "[--frames N] [--real DIR] [--track DIR] [--track-frames N] [--max-error PX] "
-                 "[--quick]\n",
+                 "[--quick] [--verbose]\n",
                  why.c_str());
     std::exit(2);
 }
@@ -85,6 +87,10 @@ Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--verbose") {
+            o.verbose = true;
+            continue;
+        }
         if (arg == "--quick") {
             o.sizes = {10, 100};
             o.frames = 100;
@@ -229,8 +235,31 @@ std::string Share(int part, int whole) {
     return text;
 }
 
-SizeFigures RunSize(const TestSet& set, const std::vector<Frame>& frames, int size,
-                    double maxError) {
+void Explain(const Frame& frame, const RecognitionScore::Outcome& outcome,
+             const std::vector<MarkerDetection>& detections) {
+    if (outcome.recalled && outcome.wrong == 0) {
+        return;
+    }
+    if (!outcome.positive && outcome.wrong == 0) {
+        return;
+    }
+    std::string reported;
+    for (const MarkerDetection& d : detections) {
+        reported += " " + d.name + "(" + std::to_string(d.inliers) + ")";
+    }
+    const std::string shown = !frame.truth.marker.empty()       ? frame.truth.marker
+                              : !frame.truth.distractor.empty() ? frame.truth.distractor
+                                                                : "nothing";
+    std::printf("    %s shows %s (tilt %.0f, area %.2f): %s; reported%s\n",
+                frame.truth.file.c_str(), shown.c_str(), frame.truth.tilt, frame.truth.area,
+                outcome.misplaced ? ("misplaced by " + std::to_string(outcome.cornerError)).c_str()
+                : outcome.positive && !outcome.recalled ? "missed"
+                                                        : "false",
+                reported.empty() ? " nothing" : reported.c_str());
+}
+
+SizeFigures RunSize(const TestSet& set, const std::vector<Frame>& frames, int size, double maxError,
+                    bool verbose) {
     Database db = Build(set, size);
     std::printf("\ndatabase of %d markers (%d refused)\n", size - db.refused, db.refused);
     std::printf("  build        %.0f ms adding (%.1f ms a marker) + %.0f ms preparing the index; "
@@ -243,7 +272,11 @@ SizeFigures RunSize(const TestSet& set, const std::vector<Frame>& frames, int si
         const Clock::time_point start = Clock::now();
         const std::vector<MarkerDetection> detections = db.recognizer->Detect(frame.grey);
         const double ms = Milliseconds(Clock::now() - start);
-        score.Add(frame.truth, db.names.count(frame.truth.marker) > 0, Found(detections), ms);
+        const auto outcome =
+            score.Add(frame.truth, db.names.count(frame.truth.marker) > 0, Found(detections), ms);
+        if (verbose) {
+            Explain(frame, outcome, detections);
+        }
     }
     std::printf("  recall       %s within %.0f px; %d misplaced; corner error median %.1f px, "
                 "worst %.1f px\n",
@@ -360,7 +393,7 @@ int main(int argc, char** argv) {
                         set.database.size());
             continue;
         }
-        figures.push_back(RunSize(set, frames, size, options.maxError));
+        figures.push_back(RunSize(set, frames, size, options.maxError, options.verbose));
     }
     if (figures.size() >= 2) {
         const SizeFigures& a = figures.front();
