@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -285,14 +286,17 @@ SizeFigures RunSize(const TestSet& set, const std::vector<Frame>& frames, int si
                 RecognitionScore::Percentile(score.CornerErrors(), 100));
     const auto& tilt = score.ByTilt();
     const auto& area = score.ByArea();
-    std::printf("  by tilt      0-20: %s  20-40: %s  40-60: %s\n",
-                Share(tilt[0].recalled, tilt[0].frames).c_str(),
-                Share(tilt[1].recalled, tilt[1].frames).c_str(),
-                Share(tilt[2].recalled, tilt[2].frames).c_str());
-    std::printf("  by area      <1/5: %s  1/5-1/3: %s  >1/3: %s\n",
-                Share(area[0].recalled, area[0].frames).c_str(),
-                Share(area[1].recalled, area[1].frames).c_str(),
-                Share(area[2].recalled, area[2].frames).c_str());
+    // Real frames come without their tilt and share.
+    if (tilt[0].frames + tilt[1].frames + tilt[2].frames > 0) {
+        std::printf("  by tilt      0-20: %s  20-40: %s  40-60: %s\n",
+                    Share(tilt[0].recalled, tilt[0].frames).c_str(),
+                    Share(tilt[1].recalled, tilt[1].frames).c_str(),
+                    Share(tilt[2].recalled, tilt[2].frames).c_str());
+        std::printf("  by area      <1/5: %s  1/5-1/3: %s  >1/3: %s\n",
+                    Share(area[0].recalled, area[0].frames).c_str(),
+                    Share(area[1].recalled, area[1].frames).c_str(),
+                    Share(area[2].recalled, area[2].frames).c_str());
+    }
     std::printf("  false        %d frames of %d (%d reports); %d of the %d frames without a "
                 "database marker\n",
                 score.FalseFrames(), score.Frames(), score.FalseReports(), score.FalseOnNegatives(),
@@ -372,6 +376,8 @@ void RunTracking(const TestSet& set, const fs::path& folder, int limit, double m
 int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     cv::setNumThreads(1);
+    // Unreadable frames are reported here, once, in our own words.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
     const TestSet set = ReadSet(options.set);
     const TestSet frameSet = options.real.empty() ? set : ReadSet(options.real);
     const std::vector<Frame> frames = LoadFrames(frameSet, options.frames);
