@@ -309,7 +309,7 @@ int RunScript(Engine::Runtime& runtime, Platform::SdlApp* app, const LaunchOptio
 int RunLoop(Engine::Runtime& runtime, Platform::SdlApp* app) {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    while (!s_StopRequested) {
+    while (!s_StopRequested && !runtime.QuitRequested()) {
         if (app) {
             if (!app->RunFrame(runtime))
                 break;

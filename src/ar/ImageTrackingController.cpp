@@ -27,13 +27,8 @@ void ImageTrackingController::Awake() {
 
 void ImageTrackingController::Update() {
     if (GetRuntime().GetInput().GetKey(Engine::Key::Escape)) {
-        // The run time offers the app no way to end itself; the window's
-        // own close ends the desktop program.
-        if (!m_QuitLogged)
-            GetRuntime().GetLog().Info("Back key: quitting is left to the window.");
-        m_QuitLogged = true;
-    } else {
-        m_QuitLogged = false;
+        GetRuntime().Quit();
+        return;
     }
     KeepScreenAwake();
     auto* session = GetRuntime().Services().Get<Platform::ArSession>();

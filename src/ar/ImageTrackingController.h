@@ -49,7 +49,6 @@ private:
 
     std::vector<Platform::ArAugmentedImage> m_UpdatedImages;
     std::vector<Engine::Ref<Engine::GameObject>> m_Anchors;
-    bool m_QuitLogged{false};
 };
 
 } // namespace Brindle::Framework::AR

@@ -78,7 +78,8 @@ protected:
         return *motion.GetTransform().AsRect();
     }
     static float Alpha(ARArtMotion& motion) {
-        return motion.GetComponent<Engine::UI::Image>()->color.a;
+        const auto* image = motion.GetComponent<Engine::UI::Image>();
+        return image ? image->color.a : -1.0f;
     }
 
     Engine::Runtime runtime;

@@ -1,6 +1,7 @@
 // The tracked-image controller: one live anchor while the packaging is in
 // view (the ones replaced are released, the one an animating player holds is
-// kept), screen sleep by the session's status, and the frame rate asked for.
+// kept), screen sleep by the session's status, the frame rate asked for, and
+// the back key.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,15 @@ TEST_F(Tracking, KeepsTheScreenAwakeOnlyWhileTheSessionTracks) {
     session->status = Platform::ArSessionStatus::Stopped;
     runtime.Step();
     EXPECT_EQ(screen->SleepTimeout(), Engine::ScreenSettings::SystemSetting);
+}
+
+// The back key ends the app: the frame loop stops after the frame.
+TEST_F(Tracking, TheBackKeyAsksTheAppToEnd) {
+    runtime.Step();
+    EXPECT_FALSE(runtime.QuitRequested());
+    runtime.GetInput().PressKey(Engine::Key::Escape);
+    runtime.Step();
+    EXPECT_TRUE(runtime.QuitRequested());
 }
 
 } // namespace

@@ -66,6 +66,11 @@ public:
     bool Headless() const { return m_Headless; }
     void SetHeadless(bool headless) { m_Headless = headless; }
 
+    // The app asks to end (the back key): the program's frame loop stops
+    // after the frame and shuts down as on a window close.
+    void Quit() { m_QuitRequested = true; }
+    bool QuitRequested() const { return m_QuitRequested; }
+
     // --- the frame loop ---
     // One frame of Time::FixedDelta() (virtual time).
     void Step();
@@ -196,6 +201,7 @@ private:
     std::filesystem::path m_DataPath{"."};
     std::filesystem::path m_SceneDir{"scenes"};
     bool m_Headless{true};
+    bool m_QuitRequested{false};
     bool m_InFrame{false};
     double m_PhysicsAccumulator{0.0};
 

@@ -174,7 +174,7 @@ bool SdlApp::RunFrame(Engine::Runtime& runtime) {
     UpdateTextInput(runtime);
     if (double wait = m_Pacer.Delay(Now()); wait > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    return !m_Quit;
+    return !m_Quit && !runtime.QuitRequested();
 }
 
 } // namespace Platform
