@@ -64,6 +64,21 @@ if [ "$with_server" = 1 ]; then
   app_args+=(--ble-sim "$root/server/demo/beacons.json")
 fi
 
+# The camera of the scan: BRINDLE_CAMERA (a /dev/videoN webcam, a video file or
+# a folder of pictures); else, in a window, the first webcam; else a video of
+# the first demo product's package in front of a photograph, made from the
+# demo media.
+camera="${BRINDLE_CAMERA:-}"
+if [ -z "$camera" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } &&
+  [ -e /dev/video0 ]; then
+  camera=/dev/video0
+fi
+if [ -z "$camera" ] && [ -f "$run_dir/media/markers/product-01.jpg" ]; then
+  camera="$run_dir/scan-product-01.mp4"
+  [ -s "$camera" ] || bash tests/e2e/make-scan-video.sh "$run_dir/media" 1 "$camera"
+fi
+[ -z "$camera" ] || app_args+=(--camera "$camera")
+
 # A demo account of the reference back end's catalogue.
 demo_user="demo"
 demo_password="$(python3 -c 'import json,sys; print(next(a["password"] for a in json.load(open(sys.argv[1]))["accounts"] if a["username"]==sys.argv[2]))' server/demo/catalogue.json "$demo_user" 2>/dev/null || true)"
@@ -82,8 +97,9 @@ mkdir -p "$shots"
 # with their covers (and a discount code asked for the first one, which the
 # coupons panel then lists), a short game of the minigame from the first
 # product's card (its home screen, a tower of five blocks with the product's
-# picture, the game-over card; back to the app, which signs in again), the
-# shops, the coupons and the settings; the exit button signs out, which wipes
+# picture, the game-over card; back to the app, which signs in again), a scan
+# of the first product's package (the camera view, its presentation on the
+# package and in front of the camera; back to the menu), the shops, the coupons and the settings; the exit button signs out, which wipes
 # the preferences and the stored password.
 demo_script() {
   local lang="$1"
@@ -152,6 +168,25 @@ wait active /UI/GameOver 3
 seconds 1
 screenshot "$shots/$lang-minigame-game-over.png"
 tap /UI/GameOver/Card/More/Home
+wait scene Main-New 10
+wait value SceneManager.isLoading false 5
+wait value FadeCanvasGroupUI.visible false 3
+wait active MainMenu.m_MainMenuPanel 60
+wait value LoadingScreenManager.m_LoadingActive false 5
+tap MainMenu.m_ScanButton
+wait scene AugmentedImage-New 10
+wait value SceneManager.isLoading false 5
+frames 10
+screenshot "$shots/$lang-scan.png"
+wait active ARImagesManager.m_ArPresentationManagerForkSpoon 40
+seconds 1
+screenshot "$shots/$lang-scan-on-package.png"
+tap /ForkSpoon/Packaging/Start
+wait active /UI/Presentations/ForkSpoon 3
+seconds 1
+screenshot "$shots/$lang-scan-presentation.png"
+wait inactive /UI/Presentations/ForkSpoon 16
+tap /UI/TopBar/Return
 wait scene Main-New 10
 wait value SceneManager.isLoading false 5
 wait value FadeCanvasGroupUI.visible false 3
