@@ -101,8 +101,19 @@ Engine::Routine ARImagesManager::AddImages() {
     log.Info("Preparing augmented image database");
     auto* session = GetRuntime().Services().Get<Platform::ArSession>();
     Platform::ArImageDatabase* database = session ? session->ImageDatabase() : nullptr;
-    if (!database)
-        log.Warning("ARImagesManager: the AR session has no image database; nothing to scan for.");
+    if (!database || session->Status() == Platform::ArSessionStatus::Stopped) {
+        // Nothing can be recognised: say so, and the message's close goes back.
+        log.Warning("ARImagesManager: the AR session has no camera; nothing to scan with.");
+        Show(m_ScanUI, false);
+        Engine::Ref<ARImagesManager> self(this);
+        Vantor::PopUpUI::PopUpMessageManager::AddMessage(
+            std::make_shared<Vantor::PopUpUI::PopUpMessage>(
+                Vantor::Localisation::LocalisationManager::T(NoCameraKey), [self] {
+                    if (ARImagesManager* scanner = self.Get())
+                        scanner->ReturnToMenu();
+                }));
+        co_return;
+    }
     for (const auto& [key, picture] : SavedData::ProductImages) {
         const int width = MarkerWidthOf(key);
         if (!database || !picture)

@@ -65,6 +65,7 @@ public:
     static inline const std::string ProductFailedKey{"AR_PRODUCT_NOT_FETCHED"};
     static inline const std::string MediaFailedKey{"AR_MEDIA_NOT_FETCHED"};
     static inline const std::string NoPresentationKey{"AR_NO_PRESENTATION"};
+    static inline const std::string NoCameraKey{"AR_NO_CAMERA"};
 
     void GetProduct(const std::string& productId);
     void DownloadedAsset();

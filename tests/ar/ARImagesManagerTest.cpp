@@ -152,6 +152,20 @@ TEST_F(Scanner, ReturnButtonAsksForTheMainScene) {
 
 // --- where the scan would leave the user stranded ---
 
+// Without a camera nothing can be recognised: a message, whose close goes
+// back to the menu, instead of a hint that waits for ever.
+TEST_F(Scanner, WithoutACameraSaysSoAndGoesBack) {
+    session->status = Platform::ArSessionStatus::Stopped;
+    BuildScene();
+    runtime.StepSeconds(2.1); // the database's wait
+    EXPECT_EQ(PopUpText(), "There is no camera.");
+    EXPECT_FALSE(IsShown(scanner->m_ScanUI));
+    EXPECT_EQ(session->database.Count(), 0);
+    EXPECT_TRUE(scenePosts.empty());
+    ClosePopUp();
+    EXPECT_EQ(scenePosts, std::vector<std::string>{"Main-New"});
+}
+
 // A model asset downloads nothing and is not waited for; its sound is.
 TEST_F(Scanner, HandsOverWithoutWaitingForAModelAsset) {
     RouteSound("/m/a.mp3");

@@ -79,6 +79,7 @@ public:
             {ARImagesManager::ProductFailedKey, "The product could not be loaded."},
             {ARImagesManager::MediaFailedKey, "The presentation could not be loaded."},
             {ARImagesManager::NoPresentationKey, "This product has no presentation."},
+            {ARImagesManager::NoCameraKey, "There is no camera."},
         };
         MakeBackEndClient();
         MakeOverlay();
