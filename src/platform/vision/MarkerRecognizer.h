@@ -18,7 +18,7 @@ class MarkerRecognizer {
 public:
     struct Options {
         int frameFeatures{1500}; // features looked for in a frame
-        int markerFeatures{800}; // features kept per marker picture
+        int markerFeatures{500}; // features kept per marker picture (32 bytes each)
         int minInliers{20};      // agreeing matches needed to accept a marker
         int maxCandidates{8};    // markers verified geometrically per frame
         int maxDetections{4};    // markers reported per frame
@@ -38,6 +38,11 @@ public:
     const std::string& Name(int index) const;
     // Size in pixels of the marker picture as added (corners are given in it).
     cv::Size PictureSize(int index) const;
+
+    // Builds the index over the markers added so far. Detect does it itself
+    // when markers were added since; calling it first keeps that cost out of
+    // the first frame.
+    void Prepare() const;
 
     // Every marker found in the frame (8-bit grey or BGR), best first.
     std::vector<MarkerDetection> Detect(const cv::Mat& frame) const;
