@@ -24,9 +24,7 @@
 #include "minigame/PlayerData.h"
 #include "platform/ar/ArTypes.h"
 #include "platform/ar/SimulatedAr.h"
-#if BRINDLE_CAMERA_AR
 #include "platform/ar/CameraArSession.h"
-#endif
 #include "platform/ble/BleReplay.h"
 #include "platform/ble/SimulatedBle.h"
 #include "platform/bus/MessageBus.h"
@@ -157,7 +155,6 @@ bool SetUpCameraAr(Engine::Runtime& runtime, const LaunchOptions& options) {
         runtime.GetLog().Error("--camera and --ar-sim are two AR sessions: give one of them");
         return false;
     }
-#if BRINDLE_CAMERA_AR
     auto source = Platform::CameraSource::Open(options.platform.at("camera"));
     if (!source) {
         runtime.Services().Set<Platform::ArSession>(
@@ -180,10 +177,6 @@ bool SetUpCameraAr(Engine::Runtime& runtime, const LaunchOptions& options) {
         source.ReleaseValue(), intrinsics, [&runtime] { return runtime.GetTime().UnscaledNow(); },
         &runtime.GetLog(), session));
     return true;
-#else
-    runtime.GetLog().Error("--camera: this build has no camera AR session");
-    return false;
-#endif
 }
 
 // The AR session: the camera's with --camera, else simulated; --ar-sim plane
