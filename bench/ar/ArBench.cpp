@@ -246,7 +246,12 @@ void Explain(const Frame& frame, const RecognitionScore::Outcome& outcome,
     }
     std::string reported;
     for (const MarkerDetection& d : detections) {
-        reported += " " + d.name + "(" + std::to_string(d.inliers) + ")";
+        reported += " " + d.name + " (" + std::to_string(d.inliers) + " inliers) at";
+        for (const cv::Point2f& p : d.corners) {
+            char corner[40];
+            std::snprintf(corner, sizeof corner, " %.0f,%.0f", p.x, p.y);
+            reported += corner;
+        }
     }
     const std::string shown = !frame.truth.marker.empty()       ? frame.truth.marker
                               : !frame.truth.distractor.empty() ? frame.truth.distractor
@@ -375,6 +380,8 @@ void RunTracking(const TestSet& set, const fs::path& folder, int limit, double m
 
 int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
+    // Each database's figures show as soon as they are known, into a file too.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     cv::setNumThreads(1);
     // Unreadable frames are reported here, once, in our own words.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
