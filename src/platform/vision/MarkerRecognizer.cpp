@@ -26,6 +26,9 @@ constexpr float kRatio = 0.8f;        // best match clearly nearer than the seco
 constexpr double kRansacPixels = 4.0; // in the searched frame
 constexpr double kRefinePixels = 3.0;
 constexpr double kMinInlierShare = 0.2;
+// The agreeing points must span this share of the marker: packaging shares
+// lettering, logos and bar codes, and a patch of those alone is not the marker.
+constexpr double kMinSpread = 0.12;
 constexpr float kGuideRadius = 6.0f; // around a marker point projected by the first fit
 constexpr int kGuideCell = 16;
 constexpr int kRansacRounds = 1000;
@@ -145,6 +148,7 @@ std::vector<Match> ConsistentTurn(const Marker& marker, const Frame& frame,
 struct Fit {
     cv::Matx33d homography;
     int inliers{0};
+    double spread{0}; // area of the inliers' hull on the marker, in marker pixels
 };
 
 std::optional<Fit> FitHomography(const Marker& marker, const Frame& frame,
@@ -163,6 +167,15 @@ std::optional<Fit> FitHomography(const Marker& marker, const Frame& frame,
     Fit fit;
     fit.homography = cv::Matx33d(found);
     fit.inliers = static_cast<int>(std::count(mask.begin(), mask.end(), 1));
+    std::vector<cv::Point2f> agreeing;
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        if (mask[i])
+            agreeing.push_back(source[i]);
+    if (agreeing.size() >= 3) {
+        std::vector<cv::Point2f> hull;
+        cv::convexHull(agreeing, hull);
+        fit.spread = cv::contourArea(hull);
+    }
     return fit;
 }
 
@@ -246,6 +259,8 @@ std::optional<MarkerDetection> MarkerRecognizer::Impl::Verify(int candidate,
         return std::nullopt;
     const cv::Size2f picture(static_cast<float>(marker.size.width),
                              static_cast<float>(marker.size.height));
+    if (fit->spread < kMinSpread * marker.size.area())
+        return std::nullopt;
     if (!MarkerShape::Plausible(MarkerShape::Project(fit->homography, picture), picture,
                                 frame.size))
         return std::nullopt;

@@ -162,7 +162,11 @@ TEST_F(MarkerRecognizerTest, FindsMarkersAddedAfterADetection) {
 }
 
 TEST(MarkerRecognizerDatabaseTest, FindsTheRightMarkerAmongTwoHundred) {
-    MarkerRecognizer recognizer;
+    // Fewer features a marker than by default keep the tree's training short
+    // under the sanitizers; the database is what is being tested here.
+    MarkerRecognizer::Options options;
+    options.markerFeatures = 250;
+    MarkerRecognizer recognizer(options);
     std::vector<cv::Mat> pictures;
     // Now and then a drawing comes out too plain to add; the next seed is used.
     for (std::uint32_t seed = 1000; pictures.size() < 200; ++seed) {
