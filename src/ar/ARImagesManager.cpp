@@ -286,6 +286,10 @@ void ARImagesManager::SetupInfoPanel() {
             description->SetText(SavedData::Product->creatorDescription + "\n" +
                                  SavedData::Product->cretorContactInfo);
     }
+    // Without a creator picture the frame's badge shows instead of an empty
+    // white picture.
+    if (Engine::UI::Image* picture = m_InfoImage.Get())
+        picture->GetGameObject().SetActive(m_CreatorImage && m_CreatorTexture);
     if (m_CreatorImage && m_CreatorTexture) {
         if (Engine::UI::Image* picture = m_InfoImage.Get())
             picture->SetSprite(m_CreatorImage);

@@ -123,6 +123,7 @@ TEST_F(Scanner, FillsTheInfoPanelAtOnceWithoutACreatorPicture) {
     EXPECT_EQ(Live(scanner->m_InfoName).GetText(), "Ana");
     EXPECT_EQ(Live(scanner->m_InfoDescription).GetText(), "Grower\nana@example.com");
     EXPECT_FALSE(Live(scanner->m_InfoImage).sprite.has_value());
+    EXPECT_FALSE(IsShown(scanner->m_InfoImage)); // no empty picture over the frame
     EXPECT_TRUE(Live(scanner->m_InfoButton).IsInteractable());
     Live(scanner->m_InfoButton).Press();
     EXPECT_TRUE(IsShown(scanner->m_InfoPanel));
@@ -140,6 +141,7 @@ TEST_F(Scanner, ShowsTheCreatorPictureInItsProportionsOnceItArrives) {
     const auto& sprite = Live(scanner->m_InfoImage).sprite;
     ASSERT_TRUE(sprite && sprite->texture);
     EXPECT_EQ(sprite->texture.Get()->Width(), 8);
+    EXPECT_TRUE(IsShown(scanner->m_InfoImage));
     EXPECT_FLOAT_EQ(Live(scanner->m_InfoImageAspectRatio).aspectRatio, 2.0f);
 }
 
