@@ -16,8 +16,10 @@ public:
     virtual ~ArImageDatabase() = default;
 
     // Adds a picture (copied: the texture may go afterwards); returns its
-    // index, or -1 when the picture cannot serve (too small, too plain to be
-    // recognised) with the reason in the session's log.
+    // index, or -1 when the session cannot take pictures. A session may learn
+    // the picture later, off the main thread: one that cannot serve (too
+    // small, too plain to be recognised) is then named in the session's log
+    // with the reason, and never reported as tracked.
     virtual int AddImage(const std::string& name, const Engine::Texture2D& picture,
                          float widthInMetres) = 0;
     virtual int Count() const = 0;

@@ -19,8 +19,7 @@ namespace Platform {
 
 namespace {
 
-constexpr float kUnknownWidth = 0.1f; // metres, for a picture added with no width
-constexpr double kAddWaitSeconds = 5.0;
+constexpr float kUnknownWidth = 0.1f;     // metres, for a picture added with no width
 constexpr double kIdleAfterSeconds = 0.5; // unused this long, the camera stands still
 
 } // namespace
@@ -103,6 +102,8 @@ void CameraArSession::ApplyRecognition(double now) {
         Note("AR recognition of a frame took over " +
              std::to_string(m_Options.lockstepWaitSeconds) + " s; frames go on without it");
     }
+    for (const std::string& refusal : m_Worker->TakeRefusals())
+        Note("AR image database: cannot add " + refusal);
     std::optional<MarkerRecognitionWorker::Result> result = m_Worker->TakeResult();
     if (result && !result->fault.empty())
         Note("AR recognition failed on a frame: " + result->fault);
@@ -158,13 +159,11 @@ bool CameraArSession::WaitForActivity(double maxSeconds) {
 
 int CameraArSession::AddImage(const std::string& name, const Engine::Texture2D& picture,
                               float widthInMetres) {
-    auto refuse = [this, &name](const std::string& why) {
+    if (!m_Worker) {
         if (m_Log)
-            m_Log->Warning("AR image database: cannot add " + name + ": " + why);
+            m_Log->Warning("AR image database: cannot add " + name + ": the session has no camera");
         return -1;
-    };
-    if (!m_Worker)
-        return refuse("the session has no camera");
+    }
     const std::span<const std::uint8_t> pixels = picture.Pixels(0);
     const cv::Mat rgba(picture.Height(), picture.Width(), CV_8UC4,
                        const_cast<std::uint8_t*>(pixels.data()));
@@ -172,11 +171,9 @@ int CameraArSession::AddImage(const std::string& name, const Engine::Texture2D& 
     cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
     const float width = PrintedWidth(widthInMetres);
     const float height = width * static_cast<float>(picture.Height()) / picture.Width();
-    std::string why;
-    const int index = m_Worker->Add(name, grey, width, height, why, kAddWaitSeconds);
-    if (index < 0)
-        return refuse(why.empty() ? "the picture cannot be recognised" : why);
-    // The recogniser and the states count the same pictures in the same order.
+    // Learnt on the worker: a picture it cannot use is logged from Poll.
+    const int index = m_Worker->Add(name, std::move(grey), width, height);
+    // The worker and the states count the same pictures in the same order.
     m_Images.Add(name, width, height);
     return index;
 }

@@ -1,5 +1,6 @@
 #include "platform/ar/MarkerRecognitionWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -21,30 +22,27 @@ MarkerRecognitionWorker::~MarkerRecognitionWorker() {
     m_Thread.join();
 }
 
-int MarkerRecognitionWorker::Add(const std::string& name, const cv::Mat& grey, float width,
-                                 float height, std::string& why, double maxWaitSeconds) {
-    if (!WaitIdle(maxWaitSeconds)) {
-        why = "recognition is still busy with a frame";
-        return -1;
+int MarkerRecognitionWorker::Add(const std::string& name, cv::Mat grey, float width, float height) {
+    int index = 0;
+    {
+        std::lock_guard lock(m_Mutex);
+        index = m_Queued++;
+        m_Pictures.push_back({index, name, std::move(grey), cv::Size2f(width, height)});
     }
-    // Idle: the worker thread waits for a job and touches nothing until Submit.
-    int index = -1;
-    try {
-        index = m_Recognizer.Add(name, grey, &why);
-    } catch (const cv::Exception& error) {
-        why = error.what();
-        return -1;
-    }
-    if (index < 0)
-        return -1;
-    if (static_cast<std::size_t>(index) >= m_PrintedSizes.size())
-        m_PrintedSizes.resize(static_cast<std::size_t>(index) + 1);
-    m_PrintedSizes[static_cast<std::size_t>(index)] = cv::Size2f(width, height);
+    m_Wake.notify_one();
     return index;
 }
 
 int MarkerRecognitionWorker::Count() const {
-    return m_Recognizer.Count();
+    std::lock_guard lock(m_Mutex);
+    return m_Queued;
+}
+
+std::vector<std::string> MarkerRecognitionWorker::TakeRefusals() {
+    std::lock_guard lock(m_Mutex);
+    std::vector<std::string> refusals;
+    refusals.swap(m_Refusals);
+    return refusals;
 }
 
 bool MarkerRecognitionWorker::Submit(cv::Mat grey, double frameTime) {
@@ -60,13 +58,13 @@ bool MarkerRecognitionWorker::Submit(cv::Mat grey, double frameTime) {
 
 bool MarkerRecognitionWorker::Busy() const {
     std::lock_guard lock(m_Mutex);
-    return m_Job || m_Working;
+    return !Idle();
 }
 
 bool MarkerRecognitionWorker::WaitIdle(double maxSeconds) {
     std::unique_lock lock(m_Mutex);
     return m_Finished.wait_for(lock, std::chrono::duration<double>(maxSeconds),
-                               [this] { return !m_Job && !m_Working; });
+                               [this] { return Idle(); });
 }
 
 std::optional<MarkerRecognitionWorker::Result> MarkerRecognitionWorker::TakeResult() {
@@ -79,9 +77,16 @@ std::optional<MarkerRecognitionWorker::Result> MarkerRecognitionWorker::TakeResu
 void MarkerRecognitionWorker::Run() {
     std::unique_lock lock(m_Mutex);
     while (true) {
-        m_Wake.wait(lock, [this] { return m_Quit || m_Job; });
+        m_Wake.wait(lock, [this] { return m_Quit || m_Job || !m_Pictures.empty(); });
         if (m_Quit)
             return;
+        LearnPictures(lock);
+        if (m_Quit)
+            return;
+        if (!m_Job) {
+            m_Finished.notify_all();
+            continue;
+        }
         Job job = std::move(*m_Job);
         m_Job.reset();
         m_Working = true;
@@ -91,6 +96,34 @@ void MarkerRecognitionWorker::Run() {
         m_Result = std::move(result);
         m_Working = false;
         m_Finished.notify_all();
+    }
+}
+
+void MarkerRecognitionWorker::LearnPictures(std::unique_lock<std::mutex>& lock) {
+    while (!m_Pictures.empty() && !m_Quit) {
+        Picture picture = std::move(m_Pictures.front());
+        m_Pictures.erase(m_Pictures.begin());
+        m_Working = true;
+        lock.unlock();
+        std::string why;
+        int learnt = -1;
+        try {
+            learnt = m_Recognizer.Add(picture.name, picture.grey, &why);
+        } catch (const cv::Exception& error) {
+            why = error.what();
+        }
+        if (learnt >= 0) {
+            const auto at = static_cast<std::size_t>(learnt);
+            m_DatabaseIndex.resize(std::max(m_DatabaseIndex.size(), at + 1), -1);
+            m_PrintedSizes.resize(std::max(m_PrintedSizes.size(), at + 1));
+            m_DatabaseIndex[at] = picture.index;
+            m_PrintedSizes[at] = picture.printed;
+        }
+        lock.lock();
+        m_Working = false;
+        if (learnt < 0)
+            m_Refusals.push_back(picture.name + ": " +
+                                 (why.empty() ? "the picture cannot be recognised" : why));
     }
 }
 
@@ -107,10 +140,11 @@ MarkerRecognitionWorker::Result MarkerRecognitionWorker::Recognise(const Job& jo
     }
     ++m_Jobs;
     for (const auto& [index, detection] : seen) {
-        const cv::Size2f printed = m_PrintedSizes[static_cast<std::size_t>(index)];
+        const auto at = static_cast<std::size_t>(index);
+        const cv::Size2f printed = m_PrintedSizes[at];
         if (auto pose =
                 MarkerPose::Solve(detection.corners, printed.width, printed.height, m_Intrinsics))
-            result.seen.push_back({index, *pose});
+            result.seen.push_back({m_DatabaseIndex[at], *pose});
     }
     return result;
 }

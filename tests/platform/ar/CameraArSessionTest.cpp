@@ -292,11 +292,19 @@ TEST_F(CameraSession, AvailabilityIsAnsweredInALaterFrame) {
     EXPECT_EQ(answer, Platform::ArAvailability::SupportedInstalled);
 }
 
-TEST_F(CameraSession, PlainPicturesAreRefusedWithTheReasonLogged) {
+// Pictures are learnt off the main thread: a plain one is refused in the log
+// later, and the pictures after it keep the indexes the database gave them.
+TEST_F(CameraSession, PlainPicturesAreRefusedWithTheReasonLoggedAndTheRestKeepTheirIndexes) {
     CameraArSession& session = Install();
     const cv::Mat plain(240, 320, CV_8UC3, cv::Scalar(200, 200, 200));
-    EXPECT_EQ(session.ImageDatabase()->AddImage("plain", *ArTest::AsTexture(plain), 0.1f), -1);
-    EXPECT_EQ(session.ImageDatabase()->Count(), 0);
+    EXPECT_EQ(session.ImageDatabase()->AddImage("plain", *ArTest::AsTexture(plain), 0.1f), 0);
+    EXPECT_EQ(session.ImageDatabase()->AddImage("42", *ArTest::AsTexture(marker), kPrintedWidth),
+              1);
+    EXPECT_EQ(session.ImageDatabase()->Count(), 2);
+    auto tracked = StepUntilTracked(session);
+    ASSERT_TRUE(tracked) << "never tracked";
+    EXPECT_EQ(tracked->name, "42");
+    EXPECT_EQ(tracked->index, 1);
     EXPECT_TRUE(log->Contains("cannot add plain"));
 }
 
