@@ -1,7 +1,6 @@
 #include "platform/camera/V4l2CameraSource.h"
 
 #include <charconv>
-#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -42,28 +41,48 @@ V4l2CameraSource::Open(const std::string& device) {
     cv::Mat first;
     if (!capture.read(first) || first.empty())
         return Engine::Error("cannot open the camera " + device + ": it gives no picture");
-    double fps = capture.get(cv::CAP_PROP_FPS);
-    if (!std::isfinite(fps) || fps < 1.0 || fps > 240.0)
-        fps = 30.0;
     return std::unique_ptr<V4l2CameraSource>(
-        new V4l2CameraSource(device, std::move(capture), first.size(), fps));
+        new V4l2CameraSource(device, std::move(capture), std::move(first)));
 }
 
-V4l2CameraSource::V4l2CameraSource(std::string name, cv::VideoCapture capture, cv::Size size,
-                                   double fps)
-    : m_Name(std::move(name)), m_Capture(std::move(capture)), m_Size(size), m_Clock(fps) {}
+V4l2CameraSource::V4l2CameraSource(std::string name, cv::VideoCapture capture, cv::Mat first)
+    : m_Name(std::move(name)), m_Capture(std::move(capture)), m_Size(first.size()),
+      m_Newest(CameraFrames::AsBgr(first)), m_Arrived(1), m_Thread([this] { Capture(); }) {}
 
-std::optional<cv::Mat> V4l2CameraSource::Next(double now) {
-    const std::int64_t due = m_Clock.DueFrame(now);
-    if (!m_Failure.empty() || due <= m_Given)
-        return std::nullopt;
-    m_Given = due;
-    cv::Mat frame;
-    if (!m_Capture.read(frame) || frame.empty()) {
-        m_Failure = "the camera " + m_Name + " stopped giving pictures";
-        return std::nullopt;
+V4l2CameraSource::~V4l2CameraSource() {
+    m_Quit = true;
+    // A read returns within a frame interval of the camera.
+    m_Thread.join();
+}
+
+void V4l2CameraSource::Capture() {
+    while (!m_Quit) {
+        // A fresh matrix each time: the one handed out may still be in use.
+        cv::Mat frame;
+        if (!m_Capture.read(frame) || frame.empty()) {
+            std::lock_guard lock(m_Mutex);
+            m_Failure = "the camera " + m_Name + " stopped giving pictures";
+            return;
+        }
+        cv::Mat fitted = CameraFrames::Fit(CameraFrames::AsBgr(frame), m_Size);
+        std::lock_guard lock(m_Mutex);
+        m_Newest = std::move(fitted);
+        ++m_Arrived;
     }
-    return CameraFrames::Fit(CameraFrames::AsBgr(frame), m_Size);
+}
+
+std::optional<cv::Mat> V4l2CameraSource::Next(double) {
+    std::lock_guard lock(m_Mutex);
+    if (!m_Failure.empty() || m_Arrived == m_Given)
+        return std::nullopt;
+    m_Given = m_Arrived;
+    // The capture thread writes its next picture into a fresh matrix.
+    return std::move(m_Newest);
+}
+
+std::string V4l2CameraSource::FailureText() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Failure;
 }
 
 } // namespace Platform
