@@ -30,7 +30,8 @@ struct Closest {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-void Search(const std::uint8_t* query, const cv::Mat& train, int quarter, Closest& nearest) {
+void Search(const std::uint8_t* query, const cv::Mat& train, int quarter, const int* places,
+            Closest& nearest) {
     const Words q = Load(query);
     for (int row = 0; row < train.rows; ++row) {
         const Words t = Load(train.ptr<std::uint8_t>(row));
@@ -39,11 +40,13 @@ void Search(const std::uint8_t* query, const cv::Mat& train, int quarter, Closes
             continue;
         bits += std::popcount(q.part[1] ^ t.part[1]) + std::popcount(q.part[2] ^ t.part[2]) +
                 std::popcount(q.part[3] ^ t.part[3]);
+        const bool samePlace = places && nearest.best >= 0 && places[row] == places[nearest.best];
         if (bits < nearest.bestBits) {
-            nearest.secondBits = nearest.bestBits;
+            if (!samePlace)
+                nearest.secondBits = nearest.bestBits;
             nearest.bestBits = bits;
             nearest.best = row;
-        } else if (bits < nearest.secondBits) {
+        } else if (bits < nearest.secondBits && !samePlace) {
             nearest.secondBits = bits;
         }
     }
@@ -59,19 +62,23 @@ int BinaryMatcher::Distance(const std::uint8_t* a, const std::uint8_t* b) {
 }
 
 std::vector<BinaryMatcher::Match> BinaryMatcher::Nearest(const cv::Mat& query, const cv::Mat& train,
-                                                         int maxBits, float ratio, int step) {
+                                                         int maxBits, float ratio, int step,
+                                                         const std::vector<int>* places) {
     std::vector<Match> matches;
     std::vector<int> distances;
     if (query.cols != kBytes || train.cols != kBytes || query.type() != CV_8UC1 ||
         train.type() != CV_8UC1)
         return matches;
+    if (places && static_cast<int>(places->size()) != train.rows)
+        places = nullptr;
     // A true match within maxBits has about a quarter of them in each quarter;
     // ten more is far beyond what such a pair shows, and most unrelated pairs
     // are past it.
     const int quarter = maxBits / 4 + 10;
     for (int row = 0; row < query.rows; row += std::max(1, step)) {
         Closest nearest;
-        Search(query.ptr<std::uint8_t>(row), train, quarter, nearest);
+        Search(query.ptr<std::uint8_t>(row), train, quarter, places ? places->data() : nullptr,
+               nearest);
         if (nearest.best >= 0 && nearest.bestBits <= maxBits &&
             static_cast<float>(nearest.bestBits) < ratio * static_cast<float>(nearest.secondBits)) {
             matches.emplace_back(nearest.best, row);

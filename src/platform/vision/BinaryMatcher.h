@@ -22,8 +22,12 @@ public:
     // `maxBits` and nearer than `ratio` times the second nearest; then one
     // query row per train row (the nearest). `step` > 1 looks at every
     // step-th query row only, for a quick first look.
+    // `places`, when given, names for each train row the point it shows:
+    // rows of one place (the same point in several views) are not each
+    // other's second nearest.
     static std::vector<Match> Nearest(const cv::Mat& query, const cv::Mat& train, int maxBits,
-                                      float ratio, int step = 1);
+                                      float ratio, int step = 1,
+                                      const std::vector<int>* places = nullptr);
     static int Distance(const std::uint8_t* a, const std::uint8_t* b);
     // Keeps, for each side, only the nearest of the matches sharing a row.
     static std::vector<Match> OneToOne(const std::vector<Match>& matches,

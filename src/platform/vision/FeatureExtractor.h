@@ -22,6 +22,11 @@ public:
     // crowd into the finest levels) is what lets a marker seen small or large
     // match.
     static Features Marker(const cv::Mat& grey, int count);
+    // A marker picture as seen at a slant: squeezed by `tilt` (2 is about 60
+    // degrees off the normal) along `direction` (degrees from x). Points are
+    // in the picture's own pixels; orientations are the squeezed view's, so
+    // they match a frame that sees the marker at that slant.
+    static Features Tilted(const cv::Mat& grey, double tilt, double direction, int count);
     // A camera frame, as it is (the caller scales it).
     static Features Frame(const cv::Mat& grey, int count);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -39,6 +40,9 @@ constexpr int kGlanceStep = 4;
 constexpr int kTrainingRows = 100000;
 constexpr std::size_t kSettledMarkers = 1000;
 constexpr std::uint32_t kTreeSeed = 20240611u;
+// Slanted views simulated at Add: squeeze (2 is about 60 degrees, 1.41 about
+// 45) and its direction in degrees.
+constexpr std::array<std::pair<double, double>, 2> kTiltedViews{{{1.41, 0.0}, {2.0, 0.0}}};
 
 struct Marker {
     std::string name;
@@ -46,6 +50,11 @@ struct Marker {
     std::vector<cv::Point2f> points; // in the picture's pixels
     std::vector<float> angles;
     cv::Mat descriptors;
+    // The frontal features come first; those of the squeezed views after
+    // them place their points less exactly.
+    int frontal{0};
+    // Per feature, the frontal feature it shows again (itself for those).
+    std::vector<int> places;
     std::vector<int> words; // filled when indexed
 };
 
@@ -59,6 +68,26 @@ struct Frame {
 };
 
 using Match = BinaryMatcher::Match; // marker feature, frame feature
+
+// A squeezed view's feature lying on a frontal one shows the same point.
+std::vector<int> Places(const std::vector<cv::Point2f>& points, int frontal) {
+    constexpr float kSame = 3.0f; // picture pixels
+    std::vector<int> places(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        places[i] = static_cast<int>(i);
+        if (static_cast<int>(i) < frontal)
+            continue;
+        float best = kSame * kSame;
+        for (int f = 0; f < frontal; ++f) {
+            const cv::Point2f offset = points[i] - points[static_cast<std::size_t>(f)];
+            if (const float d = offset.dot(offset); d <= best) {
+                best = d;
+                places[i] = f;
+            }
+        }
+    }
+    return places;
+}
 
 std::vector<int> Words(const VocabularyTree& tree, const cv::Mat& descriptors) {
     std::vector<int> words(static_cast<std::size_t>(descriptors.rows));
@@ -244,13 +273,13 @@ std::optional<MarkerDetection> MarkerRecognizer::Impl::Verify(int candidate,
     const std::vector<Match> glance =
         ConsistentTurn(marker, frame,
                        BinaryMatcher::Nearest(frame.features.descriptors, marker.descriptors,
-                                              kMaxMatchBits, kRatio, kGlanceStep));
-    if (static_cast<int>(glance.size()) * kGlanceStep < options.minInliers)
+                                              kMaxMatchBits, kRatio, kGlanceStep, &marker.places));
+    if (static_cast<int>(glance.size()) * kGlanceStep < 2 * options.minInliers)
         return std::nullopt;
     const std::vector<Match> matches =
         ConsistentTurn(marker, frame,
                        BinaryMatcher::Nearest(frame.features.descriptors, marker.descriptors,
-                                              kMaxMatchBits, kRatio));
+                                              kMaxMatchBits, kRatio, 1, &marker.places));
     if (static_cast<int>(matches.size()) < options.minInliers)
         return std::nullopt;
     auto fit = FitHomography(marker, frame, matches, cv::USAC_FAST, kRansacPixels);
@@ -318,6 +347,20 @@ int MarkerRecognizer::Add(const std::string& name, const cv::Mat& picture, std::
     marker.points = std::move(features.points);
     marker.angles = std::move(features.angles);
     marker.descriptors = features.descriptors.clone();
+    marker.frontal = marker.descriptors.rows;
+    // ORB descriptors do not survive a steep slant; features of the picture
+    // squeezed as a slanted camera would see it do.
+    if (m_Impl->options.tiltedFeatures > 0)
+        for (const auto& [tilt, direction] : kTiltedViews) {
+            auto view =
+                FeatureExtractor::Tilted(grey, tilt, direction, m_Impl->options.tiltedFeatures);
+            if (view.points.empty())
+                continue;
+            marker.points.insert(marker.points.end(), view.points.begin(), view.points.end());
+            marker.angles.insert(marker.angles.end(), view.angles.begin(), view.angles.end());
+            marker.descriptors.push_back(view.descriptors);
+        }
+    marker.places = Places(marker.points, marker.frontal);
     m_Impl->markers.push_back(std::move(marker));
     return static_cast<int>(m_Impl->markers.size()) - 1;
 }

@@ -19,9 +19,13 @@ public:
     struct Options {
         int frameFeatures{1500}; // features looked for in a frame
         int markerFeatures{500}; // features kept per marker picture (32 bytes each)
-        int minInliers{20};      // agreeing matches needed to accept a marker
-        int maxCandidates{8};    // markers verified geometrically per frame
-        int maxDetections{4};    // markers reported per frame
+        // More per simulated slanted view of it (0: none). They find markers
+        // turned 60 degrees, but their rougher points can pull a fit off
+        // in middling views, so they are off unless asked for.
+        int tiltedFeatures{0};
+        int minInliers{20};    // agreeing matches needed to accept a marker
+        int maxCandidates{16}; // markers verified geometrically per frame
+        int maxDetections{4};  // markers reported per frame
     };
 
     MarkerRecognizer();

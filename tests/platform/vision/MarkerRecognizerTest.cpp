@@ -97,6 +97,26 @@ TEST_F(MarkerRecognizerTest, FindsTheMarkerWithItsCornersWhereTheViewPutsThem) {
     }
 }
 
+// ORB's descriptors do not survive a view turned 60 degrees; the features of
+// the squeezed views made at Add do.
+TEST_F(MarkerRecognizerTest, FindsASteeplyTurnedMarkerWithSqueezedViews) {
+    MarkerRecognizer::Options options;
+    options.tiltedFeatures = 150;
+    MarkerRecognizer slanted(options);
+    const cv::Mat& picture = Pictures()[0];
+    ASSERT_EQ(slanted.Add("marker-0", picture), 0);
+    ASSERT_EQ(slanted.Add("marker-3", Pictures()[3]), 1);
+    const cv::Size size(640, 480);
+    const cv::Matx33d homography =
+        SyntheticScene::View(picture.size(), size, {288, 264}, 420, 60, 0, 0);
+    const cv::Mat frame =
+        SyntheticScene::Compose(SyntheticScene::Background(7, size), picture, homography);
+    const auto found = slanted.Detect(frame);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].index, 0);
+    EXPECT_LT(CornerError(found[0], SyntheticScene::Corners(homography, picture.size())), 10.0f);
+}
+
 TEST_F(MarkerRecognizerTest, FindsNothingInFramesWithoutAMarker) {
     for (std::uint32_t seed = 100; seed < 112; ++seed) {
         cv::Mat frame = SyntheticScene::Background(seed);
