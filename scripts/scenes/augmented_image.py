@@ -14,7 +14,6 @@ and info buttons and the creator info panel. docs/ar-scene.md says why the
 values are what they are; the art comes from scripts/ar/make-art.sh.
 """
 
-import argparse
 import os
 import sys
 
@@ -27,7 +26,7 @@ from minigame import asset_text, place, quat, untranslated_keys, walk  # noqa: E
 from scene_kit import (  # noqa: E402
     BRAND_DARK, CARD_SHADOW, MARGIN, ON_PRIMARY, PRIMARY, PRIMARY_TINT, SURFACE, SURFACE_ALT,
     SURFACE_TINT, TEXT, TEXT_MUTED, TEXT_ON_DARK, Node, Ref, Tag, centred, column, faded, fill,
-    fit_height, free, inset, label, layout, pinned, rect, rounded, tag_paths, text, write_scene)
+    fit_height, free, generate, inset, label, layout, pinned, rect, rounded, tag_paths, text, write_scene)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.join(HERE, "..", "..")
@@ -201,29 +200,7 @@ def outputs():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--check", action="store_true")
-    args = parser.parse_args()
-    files = outputs()
-    if args.check:
-        stale = []
-        for path, content in files.items():
-            try:
-                with open(path, encoding="utf-8") as current:
-                    if current.read() == content:
-                        continue
-            except FileNotFoundError:
-                pass
-            stale.append(os.path.relpath(path, TOP))
-        if stale:
-            print(f"{', '.join(stale)} not what {os.path.basename(__file__)} writes; run it", file=sys.stderr)
-            return 1
-        return 0
-    for path, content in files.items():
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(content)
-    return 0
+    return generate(outputs, __doc__, __file__)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,6 @@ that tune the game are the constants below; docs/minigame.md says why.
 The pictures and sounds come from scripts/minigame/make-media.sh.
 """
 
-import argparse
 import json
 import math
 import os
@@ -25,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from minigame_screens import (  # noqa: E402
     buy_popup, continue_screen, game_over_screen, help_screen, home_screen, hud_screen, skins_screen)
-from scene_kit import Node, Ref, Tag, fill, tag_paths, write_scene  # noqa: E402
+from scene_kit import Node, Ref, Tag, fill, generate, tag_paths, write_scene  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.join(HERE, "..", "..")
@@ -407,29 +406,7 @@ def outputs():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--check", action="store_true")
-    args = parser.parse_args()
-    files = outputs()
-    if args.check:
-        stale = []
-        for path, content in files.items():
-            try:
-                with open(path, encoding="utf-8") as current:
-                    if current.read() == content:
-                        continue
-            except FileNotFoundError:
-                pass
-            stale.append(os.path.relpath(path, TOP))
-        if stale:
-            print(f"{', '.join(stale)} not what {os.path.basename(__file__)} writes; run it", file=sys.stderr)
-            return 1
-        return 0
-    for path, content in files.items():
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(content)
-    return 0
+    return generate(outputs, __doc__, __file__)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ Values are canvas units at 1080 x 1920, as docs/theme.md describes.
 """
 
 import json
+import os
 
 UI_LAYER = 5
 
@@ -449,3 +450,36 @@ def write_scene(roots):
         _write_node(root, tags, 4, out)
         parts.append("\n".join(out))
     return '{\n  "objects": [\n' + ",\n".join(parts) + "\n  ]\n}\n"
+
+
+def generate(outputs, doc, script):
+    """The command line of a generator that writes several files: with
+    --check, exit status 1 (naming them) when a file differs from what
+    outputs() gives; without it, write them all."""
+    import argparse
+    import sys
+
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    files = outputs()
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    if args.check:
+        stale = []
+        for path, content in files.items():
+            try:
+                with open(path, encoding="utf-8") as current:
+                    if current.read() == content:
+                        continue
+            except FileNotFoundError:
+                pass
+            stale.append(os.path.relpath(path, top))
+        if stale:
+            print(f"{', '.join(stale)} not what {os.path.basename(script)} writes; run it", file=sys.stderr)
+            return 1
+        return 0
+    for path, content in files.items():
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(content)
+    return 0
