@@ -3,6 +3,7 @@
 #include "platform/engine/TypeRegistry.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -122,29 +123,30 @@ void SavedData::RegisterStatics(Engine::TypeRegistry& types) {
         Engine::Field(v, "Shops", Shops);
         Engine::Field(v, "ProductMarkers", ProductMarkers);
         Engine::Field(v, "Product", Product);
-        // The picture caches read as id -> whether the picture is held: what
-        // a script can check without pixels. A copy, so writes are dropped.
-        auto held = [](const std::map<std::string, TexturePtr>& pictures) {
+        // The picture and sound caches read as key -> whether the medium is
+        // held: what a script can check without pixels or samples; videos as
+        // asset id -> file path. Copies, so writes are dropped.
+        auto text = [](const auto& key) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(key)>, std::string>)
+                return key;
+            else
+                return Key(key);
+        };
+        auto held = [&text](const auto& media) {
             std::map<std::string, bool> present;
-            for (const auto& [key, picture] : pictures)
-                present[key] = picture != nullptr;
+            for (const auto& [key, medium] : media)
+                present[text(key)] = medium != nullptr;
             return present;
         };
         auto productImages = held(ProductImages);
         auto shopImages = held(ShopImages);
-        Engine::Field(v, "ProductImages", productImages);
-        Engine::Field(v, "ShopImages", shopImages);
-        // The presentation's media the same way, by asset id (videos by
-        // their file path) and by sound address.
-        std::map<std::string, bool> assetImages;
-        for (const auto& [id, picture] : AssetImages)
-            assetImages[std::to_string(id)] = picture != nullptr;
+        auto assetImages = held(AssetImages);
+        auto assetAudios = held(AssetAudios);
         std::map<std::string, std::string> assetVideos;
         for (const auto& [id, path] : AssetVideos)
-            assetVideos[std::to_string(id)] = path;
-        std::map<std::string, bool> assetAudios;
-        for (const auto& [address, clip] : AssetAudios)
-            assetAudios[address] = clip != nullptr;
+            assetVideos[Key(id)] = path;
+        Engine::Field(v, "ProductImages", productImages);
+        Engine::Field(v, "ShopImages", shopImages);
         Engine::Field(v, "AssetImages", assetImages);
         Engine::Field(v, "AssetVideos", assetVideos);
         Engine::Field(v, "AssetAudios", assetAudios);
