@@ -105,13 +105,7 @@ Engine::Routine ARImagesManager::AddImages() {
         // Nothing can be recognised: say so, and the message's close goes back.
         log.Warning("ARImagesManager: the AR session has no camera; nothing to scan with.");
         Show(m_ScanUI, false);
-        Engine::Ref<ARImagesManager> self(this);
-        Vantor::PopUpUI::PopUpMessageManager::AddMessage(
-            std::make_shared<Vantor::PopUpUI::PopUpMessage>(
-                Vantor::Localisation::LocalisationManager::T(NoCameraKey), [self] {
-                    if (ARImagesManager* scanner = self.Get())
-                        scanner->ReturnToMenu();
-                }));
+        PutUpMessage(NoCameraKey, &ARImagesManager::ReturnToMenu);
         co_return;
     }
     for (const auto& [key, picture] : SavedData::ProductImages) {
@@ -317,12 +311,16 @@ void ARImagesManager::Fail(const std::string& key, const std::string& logLine) {
     m_Failed = true;
     GetRuntime().GetLog().Warning(logLine);
     Vantor::Utils::LoadingScreenManager::HideLoading();
+    PutUpMessage(key, &ARImagesManager::ResumeScanning);
+}
+
+void ARImagesManager::PutUpMessage(const std::string& key, void (ARImagesManager::*onClose)()) {
     Engine::Ref<ARImagesManager> self(this);
     Vantor::PopUpUI::PopUpMessageManager::AddMessage(
         std::make_shared<Vantor::PopUpUI::PopUpMessage>(
-            Vantor::Localisation::LocalisationManager::T(key), [self] {
+            Vantor::Localisation::LocalisationManager::T(key), [self, onClose] {
                 if (ARImagesManager* scanner = self.Get())
-                    scanner->ResumeScanning();
+                    (scanner->*onClose)();
             }));
 }
 

@@ -96,6 +96,8 @@ private:
     void RequestMedia(const Brindle::Framework::Data::Product& product);
     void OnCreatorImage(std::shared_ptr<Engine::Texture2D> texture);
     void Fail(const std::string& key, const std::string& logLine);
+    // The localised message `key`; its close calls `onClose`.
+    void PutUpMessage(const std::string& key, void (ARImagesManager::*onClose)());
     void HandOver();
     void ShowInfoPanel();
     void HideInfoPanel();
