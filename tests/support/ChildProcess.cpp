@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +41,19 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// A short text (a password, a line of commands) fits the pipe's buffer, so
+// this does not wait for the child to read it.
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 // Child processes start and stop in real time; this only bounds the waits.
 void Pause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -59,7 +73,8 @@ std::filesystem::path ChildProcess::Find(const std::string& name) {
 }
 
 ChildProcess::ChildProcess(std::vector<std::string> arguments, const std::filesystem::path& logFile,
-                           const std::map<std::string, std::string>& environment)
+                           const std::map<std::string, std::string>& environment,
+                           const std::optional<std::string>& input)
     : m_LogFile(logFile) {
     if (arguments.empty())
         return;
@@ -68,9 +83,17 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, const std::filesy
     std::vector<std::string> env = MergedEnvironment(environment);
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(env);
+    // Close-on-exec, so that only this child's standard input holds the
+    // pipe and other children spawned meanwhile never keep it open.
+    int inputPipe[2] = {-1, -1};
+    if (input && ::pipe2(inputPipe, O_CLOEXEC) != 0)
+        return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -79,6 +102,14 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, const std::filesy
         posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
         m_Pid = pid;
     posix_spawn_file_actions_destroy(&actions);
+    if (input) {
+        // The read end stays open here until the text is written, so a child
+        // that already ended cannot make the write raise SIGPIPE.
+        if (m_Pid > 0)
+            WriteAll(inputPipe[1], *input);
+        ::close(inputPipe[1]);
+        ::close(inputPipe[0]);
+    }
 }
 
 ChildProcess::~ChildProcess() {
@@ -127,11 +158,16 @@ int ChildProcess::Stop() {
     if (m_Pid <= 0 || Reap(WNOHANG))
         return m_ExitStatus;
     ::kill(m_Pid, SIGTERM);
+    ::kill(m_Pid, SIGCONT); // one stopped by Signal(SIGSTOP) takes the SIGTERM too
     if (WaitForExit(5.0) == -1 && m_Pid > 0) {
         ::kill(m_Pid, SIGKILL);
         Reap(0);
     }
     return m_ExitStatus;
+}
+
+bool ChildProcess::Signal(int signal) const {
+    return Running() && ::kill(m_Pid, signal) == 0;
 }
 
 std::string ChildProcess::Log() const {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@ namespace TestSupport {
 // A program the test runs beside itself (a bus daemon, a mock service), its
 // standard output and error going to a log file; stopped with SIGTERM, then
 // SIGKILL, when the object goes. The environment is the test's own with
-// `environment` laid over it.
+// `environment` laid over it. Standard input is `input` (then its end), or
+// /dev/null without one.
 class ChildProcess {
 public:
     ChildProcess(std::vector<std::string> arguments, const std::filesystem::path& logFile,
-                 const std::map<std::string, std::string>& environment = {});
+                 const std::map<std::string, std::string>& environment = {},
+                 const std::optional<std::string>& input = std::nullopt);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -34,6 +37,9 @@ public:
     // Ends the process and answers its exit status (-1 when it did not exit
     // normally).
     int Stop();
+    // Sends `signal` (SIGSTOP to stand for a peer that hangs, SIGCONT to let
+    // it go on); false when the process is not running.
+    bool Signal(int signal) const;
     std::string Log() const;
 
 private:
