@@ -1,18 +1,17 @@
 #pragma once
 
-#include "platform/device/Device.h"
+#include "platform/device/SystemDevice.h"
 
 namespace Platform {
 
-// The desktop's answers: battery from SDL_GetPowerInfo (-1 without a battery
-// or when unknown), reachability from the network interfaces that are up
-// (any non-loopback interface with an address counts as the local network),
-// links through SDL_OpenURL.
-class SdlDevice final : public Device {
+// The window's device answers are the desktop machine's own (SystemDevice):
+// the kernel's battery and network files, links through the desktop's
+// opener. SDL's power query is not used: it asks the power daemon over the
+// system bus at every question, a blocking round trip on the main thread,
+// where the kernel's files answer the same in microseconds.
+class SdlDevice final : public SystemDevice {
 public:
-    float BatteryLevel() const override;
-    NetworkReachability Reachability() const override;
-    bool OpenURL(std::string_view url) override;
+    using SystemDevice::SystemDevice;
 };
 
 } // namespace Platform
