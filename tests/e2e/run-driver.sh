@@ -11,6 +11,13 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then want_text="$1"; shift; fi
 [ $# -gt 0 ] && [ "$1" = "--" ] && shift
 
 work="$(mktemp -d)"
+# The app looks for BlueZ on the system bus and a keyring on the session bus:
+# a test run never reaches the machine's own (with-device-peers.sh gives it
+# buses of its own).
+if [ -z "${BRINDLE_E2E_PRIVATE_BUS:-}" ]; then
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/brindle-test-system-bus"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/brindle-test-session-bus"
+fi
 trap 'rm -rf "$work"' EXIT
 # PREFERENCES: the preference file's JSON from an earlier run, if any.
 if [ -n "${PREFERENCES:-}" ]; then

@@ -46,6 +46,13 @@ if [ ${#scripts[@]} -eq 0 ]; then
   exit 2
 fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# The app looks for BlueZ on the system bus and a keyring on the session bus:
+# a test run never reaches the machine's own (with-device-peers.sh gives it
+# buses of its own).
+if [ -z "${BRINDLE_E2E_PRIVATE_BUS:-}" ]; then
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/brindle-test-system-bus"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/brindle-test-session-bus"
+fi
 catalogue="$root/server/demo/catalogue.json"
 
 work="$(mktemp -d)"
