@@ -5,10 +5,13 @@
 #include "shell/AppInit/ApplicationInit.h"
 #include "shell/AppSettings.h"
 #include "shell/ApplicationInit.h"
-#include "shell/messages/MessageType.h"
 #include "shell/SceneManager.h"
-#include "shell/messages/SceneName.h"
 #include "shell/UIImageRelocateOnStart.h"
+#include "shell/messages/MessageType.h"
+#include "shell/messages/SceneName.h"
+#include "shell/webservices/WebServicesManager.h"
+#include "shell/webservices/WebServicesSettings.h"
+#include "shell/webservices/_TemplateProject_WebServicesManager.h"
 
 namespace Vantor::Framework {
 
@@ -19,10 +22,13 @@ void ShellTypes::Register(Engine::Runtime& runtime) {
     types.RegisterComponent<ApplicationInit>();
     types.RegisterComponent<Tarrow::AppInit::ApplicationInit>();
     types.RegisterComponent<Tarrow::UI::UIImageRelocateOnStart>();
+    types.RegisterComponent<_TemplateProject_WebServicesManager>();
+    types.RegisterComponent<WebServices::WebServicesManager>();
     types.RegisterStatics("Vantor.Framework.MessageType", &MessageType::VisitStatics);
     types.RegisterStatics("Orvane.Framework.SceneName",
                           &Orvane::Framework::SceneName::VisitStatics);
     runtime.GetAssets().RegisterJsonAsset<Vantor::Settings::AppSettings>();
+    runtime.GetAssets().RegisterJsonAsset<WebServices::WebServicesSettings>();
 }
 
 } // namespace Vantor::Framework
