@@ -153,6 +153,13 @@ TEST(SystemNetworkStateTest, TheDefaultRouteTakenDecidesTheKindOfNetwork) {
              k.Ipv6({Subnet6("eth0"), kUnreachable6});
          },
          None, ""},
+        {"a default through loopback",
+         [&](KernelTree& k) {
+             k.Add({"lo", "unknown", "772", "", "0x9"});
+             k.Ipv4({Default4("lo", 0, "0001")});
+             k.Ipv6({Default6("lo", "00000400", "00000001")});
+         },
+         None, ""},
         {"default route on a link without carrier",
          [&](KernelTree& k) {
              k.Add({"eth0", "down"});
