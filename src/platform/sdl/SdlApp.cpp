@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "platform/device/SystemDevice.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ScreenSettings.h"
@@ -13,7 +14,6 @@
 #include "platform/engine/gl/GlRenderer.h"
 #include "platform/engine/render/RendererStage.h"
 #include "platform/engine/ui/EventSystem.h"
-#include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlGlContext.h"
 #include "platform/sdl/SdlScreenSettings.h"
 
@@ -59,7 +59,7 @@ std::unique_ptr<SdlApp> SdlApp::Create(Engine::Runtime& runtime, const Config& c
     auto* screen = services.Set<Engine::ScreenSettings>(
         std::make_unique<SdlScreenSettings>(runtime.GetTime()));
     screen->SetSleepTimeout(sleepTimeout);
-    services.Set<Device>(std::make_unique<SdlDevice>());
+    services.Set<Device>(std::make_unique<SystemDevice>(&log));
 
     bool audible = false;
     if (config.audio) {
