@@ -17,7 +17,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/picker/PickerEvents.h"
-#include "support/ChildProcess.h"
+#include "platform/picker/PortalStandIn.h"
 #include "support/PrivateBus.h"
 #include "support/PumpPoller.h"
 #include "support/ScratchFolder.h"
@@ -44,17 +44,11 @@ protected:
     }
 
     void StartPortal() {
-        portal = std::make_unique<TestSupport::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/python3",
-                                     BRINDLE_SOURCE_DIR "/tests/platform/picker/portal_standin.py",
-                                     "--control", Control().string(), "--record", Record().string(),
-                                     "--ready", Ready().string()},
-            folder.Path() / "portal.log",
-            std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}});
-        ASSERT_TRUE(portal->WaitForFile(Ready(), 20.0)) << portal->Log();
+        portal = std::make_unique<PickerTests::PortalStandIn>(folder.Path(), bus->Address());
+        ASSERT_TRUE(portal->WaitUntilReady()) << portal->Log();
     }
     // What the stand-in does with the next call.
-    void Answer(const std::string& lines) const { std::ofstream(Control()) << lines; }
+    void Answer(const std::string& lines) const { files.Answer(lines); }
 
     PortalGalleryPicker& Make(PortalGalleryPicker::Options options = {}) {
         events.reset();
@@ -81,14 +75,13 @@ protected:
         return WriteBytes(folder.Path() / "Pictures" / relative, bytes);
     }
 
-    std::filesystem::path Control() const { return folder.Path() / "control"; }
-    std::filesystem::path Record() const { return folder.Path() / "record"; }
-    std::filesystem::path Ready() const { return folder.Path() / "ready"; }
+    std::filesystem::path Record() const { return files.Record(); }
 
     TestSupport::ScratchFolder folder{"brindle-portal"};
     std::unique_ptr<TestSupport::PrivateBus> bus{
         std::make_unique<TestSupport::PrivateBus>(folder.Path())};
-    std::unique_ptr<TestSupport::ChildProcess> portal;
+    PickerTests::PortalStandInFiles files{folder.Path()};
+    std::unique_ptr<PickerTests::PortalStandIn> portal;
     Engine::Log log;
     std::shared_ptr<Engine::CaptureLogSink> capture{std::make_shared<Engine::CaptureLogSink>()};
     std::unique_ptr<PortalGalleryPicker> made;
