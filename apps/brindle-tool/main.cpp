@@ -1,13 +1,15 @@
 // brindle-tool api --settings FILE [--ops FILE] [--data-dir DIR]
 // brindle-tool save-file dump FILE | save-file write FILE JSON
 // brindle-tool ar-recognise --marker NAME=PICTURE ... [--markers-dir DIR] FRAME...
+// brindle-tool ble-scan [--seconds S]
 //
 // Runs back-end operations one after another in one headless engine, each
 // started only after the previous one has called back (so tokens carry over),
 // through the real call queue, and prints one JSON line per callback. The
 // operations come one a line from --ops FILE or standard input. `save-file`
 // reads or writes the minigame's player record (SaveFileCommand);
-// `ar-recognise` finds marker pictures in frame pictures (ArRecogniseCommand).
+// `ar-recognise` finds marker pictures in frame pictures (ArRecogniseCommand);
+// `ble-scan` prints the Bluetooth LE advertisements heard (BleScanCommand).
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +19,7 @@
 
 #include "ApiOperationRunner.h"
 #include "ArRecogniseCommand.h"
+#include "BleScanCommand.h"
 #include "SaveFileCommand.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -111,10 +114,13 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "ar-recognise")
         return BrindleTool::ArRecogniseCommand::Run(std::vector<std::string>(argv + 2, argv + argc),
                                                     std::cout, std::cerr);
+    if (argc >= 2 && std::string(argv[1]) == "ble-scan")
+        return BrindleTool::BleScanCommand::Run(std::vector<std::string>(argv + 2, argv + argc),
+                                                std::cout, std::cerr);
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << kUsage << BrindleTool::SaveFileCommand::kUsage
-                  << BrindleTool::ArRecogniseCommand::kUsage;
+                  << BrindleTool::ArRecogniseCommand::kUsage << BrindleTool::BleScanCommand::kUsage;
         return 2;
     }
     std::FILE* input = stdin;
