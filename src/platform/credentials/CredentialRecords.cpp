@@ -47,6 +47,14 @@ CredentialRecords& CredentialRecords::operator=(CredentialRecords&& other) noexc
     return *this;
 }
 
+bool CredentialRecords::ForEach(
+    const std::function<bool(const std::string& key, const std::string& value)>& visit) const {
+    for (const auto& [key, value] : m_Values)
+        if (!visit(key, value))
+            return false;
+    return true;
+}
+
 void CredentialRecords::WipeAll() {
     for (auto& entry : m_Values)
         ScopedWipe::Wipe(entry.second);

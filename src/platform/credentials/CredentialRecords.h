@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ public:
     bool Contains(const std::string& key) const { return m_Values.contains(key); }
     void Set(const std::string& key, const std::string& value);
     void Erase(const std::string& key);
+    // Hands `visit` each key and value, in key order, without copying them,
+    // until it answers false; false then.
+    bool ForEach(
+        const std::function<bool(const std::string& key, const std::string& value)>& visit) const;
 
 private:
     void WipeAll();

@@ -76,6 +76,41 @@ bool EncryptedFileCredentialStore::Delete(const std::string& key) {
     return Write(contents);
 }
 
+bool EncryptedFileCredentialStore::MoveInto(CredentialStore& destination) {
+    std::error_code ec;
+    // Checked before locking, so that a folder without credentials does not
+    // get a lock file either.
+    if (!m_CryptoReady || !std::filesystem::exists(m_SealedFile, ec))
+        return true;
+    // Held to the end: another run cannot store a value in between that the
+    // removal would lose.
+    const FileLock lock(m_SealedFile, FileLock::Mode::Exclusive);
+    Contents contents;
+    if (auto problem = LoadProblem(contents)) {
+        WarnDamaged(*problem);
+        return true;
+    }
+    // The destination names a value it refuses in its own log line.
+    const bool moved =
+        contents.records.ForEach([&](const std::string& key, const std::string& value) {
+            return destination.Set(key, value);
+        });
+    if (!moved) {
+        Warn("Credential store: a value was not accepted by the store it was moving to; " +
+             m_SealedFile.string() + " keeps every value");
+        return false;
+    }
+    // The sealed file first: a key left alone opens nothing. The lock file
+    // stays, since another run may be waiting on it.
+    std::filesystem::remove(m_SealedFile, ec);
+    if (ec)
+        Warn("Credential store: the moved credentials' file " + m_SealedFile.string() +
+             " cannot be removed: " + ec.message());
+    else
+        std::filesystem::remove(m_KeyFile, ec);
+    return true;
+}
+
 EncryptedFileCredentialStore::Contents EncryptedFileCredentialStore::Load() const {
     Contents contents;
     if (auto problem = LoadProblem(contents)) {

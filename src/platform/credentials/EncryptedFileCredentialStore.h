@@ -38,6 +38,13 @@ public:
     bool Set(const std::string& key, const std::string& value) override;
     bool Delete(const std::string& key) override;
 
+    // Moves every value into `destination` (the system keyring): each one is
+    // stored there, and once all are, the sealed file and its key are
+    // removed. A value `destination` refuses leaves both files as they were,
+    // and the answer is false. No file, or one that cannot be read, has
+    // nothing to move (true); an unreadable file stays for a key put back.
+    bool MoveInto(CredentialStore& destination);
+
     const std::filesystem::path& SealedFile() const { return m_SealedFile; }
     const std::filesystem::path& KeyFile() const { return m_KeyFile; }
 
