@@ -140,6 +140,12 @@ struct BluezBle::Impl {
 
     Impl(std::unique_ptr<sdbus::IConnection> connection, Engine::Log* log);
 
+    static Device DeviceOf(const BluezProperties& properties) {
+        return {properties.address.value_or(""), properties.name.value_or(""), properties.rssi,
+                properties.manufacturerData.value_or(std::vector<std::uint8_t>{}),
+                properties.uuids.value_or(std::vector<std::string>{})};
+    }
+
     void Write(std::string_view line, Engine::LogLevel level = Engine::LogLevel::Info) const {
         Platform::Write(m_Log, level, line);
     }
@@ -328,11 +334,7 @@ std::string BluezBle::Impl::UseAdapter(sdbus::MethodReply& reply) {
     m_Devices.clear();
     for (const BluezObject& object : objects)
         if (object.device && Under(object.path, m_Adapter))
-            m_Devices[object.path] = {
-                object.device->address.value_or(""), object.device->name.value_or(""),
-                object.device->rssi,
-                object.device->manufacturerData.value_or(std::vector<std::uint8_t>{}),
-                object.device->uuids.value_or(std::vector<std::string>{})};
+            m_Devices[object.path] = DeviceOf(*object.device);
     return {};
 }
 
@@ -438,11 +440,8 @@ void BluezBle::Impl::OnInterfacesAdded(sdbus::Message& signal) {
     BluezObject object = BluezReader::InterfacesAdded(signal);
     if (!object.device || !Under(object.path, m_Adapter))
         return;
-    const BluezProperties& properties = *object.device;
     Device& device = m_Devices[object.path];
-    device = {properties.address.value_or(""), properties.name.value_or(""), properties.rssi,
-              properties.manufacturerData.value_or(std::vector<std::uint8_t>{}),
-              properties.uuids.value_or(std::vector<std::string>{})};
+    device = DeviceOf(*object.device);
     if (device.rssi)
         Heard(device);
 }
@@ -464,7 +463,7 @@ void BluezBle::Impl::OnInterfacesRemoved(sdbus::Message& signal) {
 void BluezBle::Impl::OnPropertiesChanged(sdbus::Message& signal) {
     const BluezChange change = BluezReader::PropertiesChanged(signal);
     if (change.interface == kAdapterInterface && change.path == m_Adapter) {
-        if (!change.changed.powered)
+        if (!change.changed.powered || *change.changed.powered == m_Powered)
             return;
         m_Powered = *change.changed.powered;
         // Switching off ends every discovery; switching on lets a scan's resume.

@@ -374,6 +374,26 @@ TEST_F(BluezScan, StopScanEndsReportsAndDiscovery) {
     EXPECT_FALSE(radio->Busy());
 }
 
+TEST_F(BluezScan, AScanOutlastsTheAdapterBeingSwitchedOffAndOn) {
+    Connect();
+    InitialiseOrStop();
+    Scan();
+    ASSERT_TRUE(PumpUntil(
+        *radio, [&] { return radio->Discovering(); }, 10.0))
+        << Lines();
+
+    bluez.Set(adapter, kAdapter, "Powered", sdbus::Variant(false));
+    EXPECT_TRUE(PumpUntil(
+        *radio, [&] { return !radio->Discovering(); }, 10.0));
+    EXPECT_TRUE(lines->Contains("BLE: the adapter hci0 was switched off"));
+    bluez.Set(adapter, kAdapter, "Powered", sdbus::Variant(true));
+    EXPECT_TRUE(PumpUntil(
+        *radio, [&] { return radio->Discovering(); }, 10.0))
+        << Lines();
+    bluez.AddDevice(adapter, kShop1, "Shop 1");
+    EXPECT_TRUE(Hears(1));
+}
+
 TEST_F(BluezScan, BlueZLeavingMidScanIsLoggedAndTheRadioCarriesOn) {
     bluez.AddDevice(adapter, kShop1, "Shop 1");
     Connect();
