@@ -119,9 +119,8 @@ WebServicesManager::MakeRequest(const WebRequest& request) const {
     if (request.httpAction != HttpAction::Post)
         return std::make_shared<Platform::HttpRequest>("GET", request.url);
     auto post = std::make_shared<Platform::HttpRequest>("POST", request.url);
-    post->SetBody(
-        WebServiceAddress::FormBody(request.data.value_or(decltype(request.data)::value_type{})),
-        "application/x-www-form-urlencoded");
+    post->SetBody(request.data ? WebServiceAddress::FormBody(*request.data) : std::string(),
+                  "application/x-www-form-urlencoded");
     return post;
 }
 
