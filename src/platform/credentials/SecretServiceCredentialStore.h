@@ -61,7 +61,7 @@ public:
     bool Delete(const std::string& key) override;
 
     // The text of the "key" attribute for `key`: the key itself when it is
-    // printable UTF-8, with '%', control characters and bytes that are not
+    // printable UTF-8, with '%', ASCII control characters and bytes that are not
     // UTF-8 written as %XX, so that any key has exactly one attribute text.
     static std::string AttributeText(const std::string& key);
     // The item's label, as keyring managers show it: the app and the key.

@@ -128,6 +128,15 @@ TEST_F(CredentialStoreChoiceTest, TheEncryptedFileWithoutAUsableKeyring) {
              return true;
          },
          "there is no session bus"},
+        {"an address with no bus behind it",
+         [this] {
+             fs::create_directories(scratch.Path() / "empty-runtime");
+             session = std::make_unique<TestSupport::SessionBusEnvironment>(
+                 scratch.Path() / "empty-runtime",
+                 "unix:path=" + (scratch.Path() / "no-bus").string());
+             return true;
+         },
+         "cannot connect to the session bus"},
         {"a bus without a keyring",
          [this] {
              if (!StartKeyring())

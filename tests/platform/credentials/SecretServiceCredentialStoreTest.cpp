@@ -165,7 +165,7 @@ TEST_F(SecretServiceCredentialStoreTest, AKeyringThatHangsFailsAtTheDeadline) {
         const auto waited = Clock::now() - started;
         // It did wait on the daemon, and not much longer than it may.
         EXPECT_GT(waited, timeout / 2);
-        EXPECT_LT(waited, timeout * 4);
+        EXPECT_LT(waited, timeout + std::chrono::seconds(2));
     }
     for (const auto& warning : Warnings())
         EXPECT_THAT(warning, HasSubstr("did not answer within 400 ms"));

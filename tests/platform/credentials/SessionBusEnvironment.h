@@ -20,9 +20,11 @@ public:
     explicit SessionBusEnvironment(const KeyringRig& rig) {
         Replace("DBUS_SESSION_BUS_ADDRESS", rig.BusAddress());
     }
-    // No bus: no address, and a runtime folder without a "bus" socket.
-    explicit SessionBusEnvironment(const std::filesystem::path& emptyFolder) {
-        Replace("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    // No bus: no address (or one naming nothing), and a runtime folder
+    // without a "bus" socket.
+    explicit SessionBusEnvironment(const std::filesystem::path& emptyFolder,
+                                   const std::optional<std::string>& address = std::nullopt) {
+        Replace("DBUS_SESSION_BUS_ADDRESS", address);
         Replace("XDG_RUNTIME_DIR", emptyFolder.string());
     }
     ~SessionBusEnvironment() {
