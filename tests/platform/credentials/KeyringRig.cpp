@@ -26,6 +26,29 @@ const std::filesystem::path& Made(const std::filesystem::path& folder) {
     return folder;
 }
 
+// The bus daemon's socket file appears (bind) a moment before it takes
+// connections (listen), so a refused connection is tried again for a while.
+GDBusConnection* Connect(const std::string& address, std::string& problem) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        GError* error = nullptr;
+        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        if (connection)
+            return connection;
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        if (late)
+            problem = std::string("cannot connect to the private bus: ") + error->message;
+        g_error_free(error);
+        if (late)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 std::string Bytes(GVariant* array) {
     gsize length = 0;
     const auto* data = static_cast<const char*>(g_variant_get_fixed_array(array, &length, 1));
@@ -102,17 +125,9 @@ KeyringRig::KeyringRig(const std::filesystem::path& folder,
         m_Problem = m_Bus.Problem();
         return;
     }
-    GError* error = nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        m_Bus.Address().c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (!connection) {
-        m_Problem = std::string("cannot connect to the private bus: ") + error->message;
-        g_error_free(error);
+    GDBusConnection* connection = Connect(m_Bus.Address(), m_Problem);
+    if (!connection)
         return;
-    }
     m_Connection = std::make_unique<Bus>();
     m_Connection->connection = connection;
     for (const char* sub : {"home", "data", "config", "cache", "run"})
