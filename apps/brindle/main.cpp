@@ -26,6 +26,7 @@
 #include "platform/ar/CameraArSession.h"
 #include "platform/ar/SimulatedAr.h"
 #include "platform/ble/BleReplay.h"
+#include "platform/ble/BluezBle.h"
 #include "platform/ble/SimulatedBle.h"
 #include "platform/bus/MessageBus.h"
 #include "platform/credentials/EncryptedFileCredentialStore.h"
@@ -129,19 +130,25 @@ std::unique_ptr<Platform::GalleryPicker> MakePicker(Engine::Runtime& runtime,
 }
 
 // The Bluetooth LE radio: with --ble-sim FILE one that replays the file's
-// advertisements in virtual time; a broken file stops the start, naming the
-// line. Without it there is no radio and the scanner stays idle.
+// advertisements in virtual time (a broken file stops the start, naming the
+// line); else the machine's own through BlueZ when it answers on the system
+// bus; else a simulated radio that hears nothing, so the scanner runs its
+// cycle as on a phone out of any shop's range.
 bool SetUpRadio(Engine::Runtime& runtime, const LaunchOptions& options) {
-    auto file = options.platform.find("ble-sim");
-    if (file == options.platform.end())
+    Platform::BleReplay replay;
+    if (auto file = options.platform.find("ble-sim"); file != options.platform.end()) {
+        auto read = Platform::BleReplay::Read(file->second);
+        if (!read) {
+            runtime.GetLog().Error("Cannot read the Bluetooth LE replay: " + read.ErrorText());
+            return false;
+        }
+        replay = read.ReleaseValue();
+    } else if (auto radio = Platform::BluezBle::Connect(&runtime.GetLog())) {
+        runtime.Services().Set<Platform::BleRadio>(std::move(radio));
         return true;
-    auto replay = Platform::BleReplay::Read(file->second);
-    if (!replay) {
-        runtime.GetLog().Error("Cannot read the Bluetooth LE replay: " + replay.ErrorText());
-        return false;
     }
     runtime.Services().Set<Platform::BleRadio>(std::make_unique<Platform::SimulatedBle>(
-        [&runtime] { return runtime.GetTime().UnscaledNow(); }, replay.ReleaseValue(),
+        [&runtime] { return runtime.GetTime().UnscaledNow(); }, std::move(replay),
         &runtime.GetLog()));
     return true;
 }

@@ -668,14 +668,14 @@ std::unique_ptr<BluezBle> BluezBle::Connect(Engine::Log* log) {
         auto connection = sdbus::createSystemBusConnection();
         connection->setMethodCallTimeout(kBusTimeout);
         if (!BluezOnBus(*connection)) {
-            Write(log, Engine::LogLevel::Info, "BlueZ is not on the system bus; no radio");
+            Write(log, Engine::LogLevel::Info, "BlueZ is not on the system bus");
             return nullptr;
         }
         return std::make_unique<BluezBle>(Key{},
                                           std::make_unique<Impl>(std::move(connection), log));
     } catch (const sdbus::Error& error) {
         Write(log, Engine::LogLevel::Info,
-              "no system bus to reach BlueZ (" + Describe(error) + "); no radio");
+              "no system bus to reach BlueZ (" + Describe(error) + ")");
         return nullptr;
     }
 }

@@ -186,7 +186,7 @@ TEST(BluezBleConnect, GivesARadioOnlyWhereBlueZAnswers) {
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "bounded";
         EXPECT_EQ(radio != nullptr, c.radio);
         if (!c.radio) {
-            EXPECT_TRUE(lines->Contains("no radio")) << "the log says why";
+            EXPECT_TRUE(lines->Contains("BlueZ")) << "the log says why";
         }
     }
 }
