@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,6 +73,43 @@ std::vector<std::uint8_t> FolderBytes(const std::filesystem::path& folder) {
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
     return bytes;
+}
+
+// What the thread asking the bus found, for the caller that may have
+// stopped waiting for it.
+struct Probe {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done{false};
+    bool available{false};
+    std::string problem;
+};
+
+bool AskTheBus(std::chrono::milliseconds timeout, std::string& problem) {
+    try {
+        auto connection = sdbus::createSessionBusConnection();
+        auto daemon = sdbus::createProxy(*connection, kBusName, kBusPath);
+        bool owned = false;
+        daemon->callMethod("NameHasOwner")
+            .onInterface(kBusName)
+            .withTimeout(timeout)
+            .withArguments(std::string(PortalGalleryPicker::kPortalName))
+            .storeResultsTo(owned);
+        if (owned)
+            return true;
+        // Most desktops start the portal on its first call; its being
+        // activatable is enough, and asking starts nothing.
+        std::vector<std::string> activatable;
+        daemon->callMethod("ListActivatableNames")
+            .onInterface(kBusName)
+            .withTimeout(timeout)
+            .storeResultsTo(activatable);
+        return std::find(activatable.begin(), activatable.end(),
+                         PortalGalleryPicker::kPortalName) != activatable.end();
+    } catch (const sdbus::Error& error) {
+        problem = error.getMessage();
+        return false;
+    }
 }
 
 } // namespace
@@ -392,30 +432,30 @@ bool PortalGalleryPicker::WaitForActivity(double maxSeconds) {
 }
 
 bool PortalGalleryPicker::Available(std::chrono::milliseconds timeout, Engine::Log* log) {
-    try {
-        auto connection = sdbus::createSessionBusConnection();
-        auto daemon = sdbus::createProxy(*connection, kBusName, kBusPath);
-        bool owned = false;
-        daemon->callMethod("NameHasOwner")
-            .onInterface(kBusName)
-            .withTimeout(timeout)
-            .withArguments(std::string(kPortalName))
-            .storeResultsTo(owned);
-        if (owned)
-            return true;
-        // Most desktops start the portal on its first call; its being
-        // activatable is enough, and asking starts nothing.
-        std::vector<std::string> activatable;
-        daemon->callMethod("ListActivatableNames")
-            .onInterface(kBusName)
-            .withTimeout(timeout)
-            .storeResultsTo(activatable);
-        return std::find(activatable.begin(), activatable.end(), kPortalName) != activatable.end();
-    } catch (const sdbus::Error& error) {
+    // Opening a connection waits for the bus's handshake with no bound of
+    // its own (sd-bus gives up only after 90 s), so the question is asked on
+    // a thread of its own and abandoned when it takes too long.
+    auto probe = std::make_shared<Probe>();
+    std::thread([probe, timeout] {
+        std::string problem;
+        const bool available = AskTheBus(timeout, problem);
+        const std::lock_guard lock(probe->mutex);
+        probe->available = available;
+        probe->problem = std::move(problem);
+        probe->done = true;
+        probe->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(probe->mutex);
+    if (!probe->finished.wait_for(lock, timeout, [&] { return probe->done; })) {
         if (log)
-            log->Info("Gallery picker: no file chooser portal: " + error.getMessage());
+            log->Warning("Gallery picker: the session bus did not say within " +
+                         std::to_string(timeout.count()) +
+                         " ms whether the file chooser portal is there");
         return false;
     }
+    if (!probe->problem.empty() && log)
+        log->Info("Gallery picker: no file chooser portal: " + probe->problem);
+    return probe->available;
 }
 
 } // namespace Platform

@@ -78,8 +78,9 @@ public:
     const Options& GetOptions() const { return m_Options; }
 
     // Whether the portal runs on the session bus of this process, or can be
-    // started there by the bus, asked of the bus itself within `timeout`
-    // without starting anything. False when there is no session bus.
+    // started there by the bus, asked of the bus itself without starting
+    // anything. False when there is no session bus, or when it has not
+    // answered within `timeout`.
     static bool Available(std::chrono::milliseconds timeout, Engine::Log* log = nullptr);
 
 private:

@@ -1,6 +1,12 @@
 #include "platform/picker/SystemGalleryPicker.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -121,6 +127,35 @@ INSTANTIATE_TEST_SUITE_P(
         Desktop{"NoZenity", false, true, ":0", "", false, false, Kind::Files},
         Desktop{"NothingAtAll", false, false, "", "", false, false, Kind::Files}),
     [](const testing::TestParamInfo<Desktop>& c) { return std::string(c.param.name); });
+
+// A bus that takes the connection but never speaks (a frozen daemon) must
+// not hold up the app's start: the question is given up after its bound.
+TEST(SilentBusTest, CountsAsNoPortalWithinTheProbeTimeout) {
+    TestSupport::ScratchFolder folder{"brindle-silent-bus"};
+    const auto socketPath = folder.Path() / "bus.socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0); // connections wait in the backlog, unanswered
+    const std::string bus = "unix:path=" + socketPath.string();
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+    Engine::Log log;
+    auto capture = std::make_shared<Engine::CaptureLogSink>();
+    log.AddSink(capture);
+
+    SystemGalleryPicker::Options options;
+    options.probeTimeout = std::chrono::milliseconds(300);
+    options.environment = [](std::string_view) { return std::string{}; };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SystemGalleryPicker::Which(options, &log), Kind::Files);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(capture->Contains("did not say within 300 ms")) << "a warning says why";
+    ::close(listener);
+}
 
 // Most desktops start the portal on its first call. A bus of the test's own
 // that can start the stand-in, as a desktop's session bus starts the portal:
