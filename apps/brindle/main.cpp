@@ -29,7 +29,7 @@
 #include "platform/ble/BluezBle.h"
 #include "platform/ble/SimulatedBle.h"
 #include "platform/bus/MessageBus.h"
-#include "platform/credentials/EncryptedFileCredentialStore.h"
+#include "platform/credentials/CredentialStoreChoice.h"
 #include "platform/device/SimulatedDevice.h"
 #include "platform/driver/ScriptRunner.h"
 #include "platform/engine/Log.h"
@@ -215,10 +215,10 @@ bool SetUpServices(Engine::Runtime& runtime, const LaunchOptions& options) {
     services.Set<Platform::MessageBus>(std::make_unique<Platform::MessageBus>());
     services.Set<Platform::Preferences>(std::make_unique<Platform::FilePreferences>(
         runtime.PersistentDataPath() / kPreferencesFile, &runtime.GetLog()));
-    // The stored password is sealed in the data folder, never kept in the clear.
+    // The stored password goes to the system keyring where one answers, else it
+    // is sealed in the data folder; never kept in the clear.
     services.Set<Platform::CredentialStore>(
-        std::make_unique<Platform::EncryptedFileCredentialStore>(runtime.PersistentDataPath(),
-                                                                 &runtime.GetLog()));
+        Platform::ChooseCredentialStore(runtime.PersistentDataPath(), &runtime.GetLog()));
     if (!services.Has<Platform::Device>())
         services.Set<Platform::Device>(
             std::make_unique<Platform::SimulatedDevice>(&runtime.GetLog()));
