@@ -41,6 +41,7 @@
 #include "platform/engine/theme/ThemeTypes.h"
 #include "platform/engine/ui/UITypes.h"
 #include "platform/picker/FileGalleryPicker.h"
+#include "platform/picker/SystemGalleryPicker.h"
 #include "platform/prefs/FilePreferences.h"
 #include "platform/sdl/SdlApp.h"
 #include "rest/RestManager.h"
@@ -118,15 +119,20 @@ bool SetUpFolders(Engine::Runtime& runtime, const LaunchOptions& options) {
     return true;
 }
 
-// The photo gallery: the file named with --pick-file, else the app's own list
-// of the user's pictures folder.
+// The photo gallery: the file named with --pick-file; in a window the
+// desktop's file chooser (its portal, else a zenity dialog) where there is
+// one; else, and in every headless run (a script never meets a dialog), the
+// app's own list of the user's pictures folder.
 std::unique_ptr<Platform::GalleryPicker> MakePicker(Engine::Runtime& runtime,
                                                     const LaunchOptions& options) {
-    Platform::FileGalleryPicker::Options picker;
+    Platform::SystemGalleryPicker::Options picker;
     if (auto file = options.platform.find("pick-file"); file != options.platform.end())
         picker.pickFile = file->second;
     picker.picturesFolder = Platform::FileGalleryPicker::DefaultPicturesFolder();
-    return std::make_unique<Platform::FileGalleryPicker>(std::move(picker), &runtime.GetLog());
+    if (runtime.Headless())
+        return Platform::SystemGalleryPicker::Make(Platform::SystemGalleryPicker::Kind::Files,
+                                                   picker, &runtime.GetLog());
+    return Platform::SystemGalleryPicker::Make(picker, &runtime.GetLog());
 }
 
 // The Bluetooth LE radio: with --ble-sim FILE one that replays the file's
