@@ -10,14 +10,14 @@
 #include "platform/http/AudioReceiver.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/TextureReceiver.h"
+#include "platform/http/UrlEncoding.h"
 #include "platform/json/Json.h"
 #include "platform/prefs/Preferences.h"
 #include "rest/ContentTypes.h"
 #include "rest/MultipartBody.h"
-#include "rest/RestHttpClient.h"
-#include "rest/UrlEncoding.h"
 #include "rest/VideoWriter.h"
 #include "shell/AppEngine.h"
+#include "shell/AppHttpClient.h"
 
 namespace Orvane::Framework::Managers {
 
@@ -28,9 +28,9 @@ using Brindle::Framework::Data::ProductInfo;
 using Brindle::Framework::Data::Shop;
 using Platform::Json;
 using Platform::JsonReadMode;
+using Platform::UrlEncoding;
 using Vantor::Rest::ContentTypes;
 using Vantor::Rest::RestUtil;
-using Vantor::Rest::UrlEncoding;
 using Vantor::Rest::WebRequestBuilder;
 
 namespace {
@@ -545,7 +545,8 @@ Engine::Routine RestManager::PostStory(int productID, std::string text,
     request->SetBody(std::move(body.bytes), body.contentType);
     request->headers.Set("Authorization",
                          "Bearer " + (instance ? instance->accessToken : std::string()));
-    auto* client = instance ? Vantor::Rest::RestHttpClient::Get(instance->GetRuntime()) : nullptr;
+    auto* client =
+        instance ? Vantor::Framework::AppHttpClient::Get(instance->GetRuntime()) : nullptr;
     if (!client) {
         RestCallError error;
         error.Error = "no HTTP client";

@@ -7,7 +7,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/json/Json.h"
 #include "rest/OauthErrorResponse.h"
-#include "rest/RestHttpClient.h"
+#include "shell/AppHttpClient.h"
 
 namespace Vantor::Rest {
 
@@ -95,7 +95,7 @@ bool RestUtil::StartCall() {
     currentCall->Request = request;
     if (auto* log = GetLog())
         log->Info("Making call to: " + request->url);
-    auto* client = host ? RestHttpClient::Get(host->GetRuntime()) : nullptr;
+    auto* client = host ? Vantor::Framework::AppHttpClient::Get(host->GetRuntime()) : nullptr;
     if (!client)
         return false;
     client->Send(request);

@@ -1,8 +1,8 @@
 #include "rest/WebRequestBuilder.h"
 
 #include "platform/http/BufferReceiver.h"
+#include "platform/http/UrlEncoding.h"
 #include "rest/ContentTypes.h"
-#include "rest/UrlEncoding.h"
 
 namespace Vantor::Rest {
 
@@ -74,7 +74,7 @@ std::shared_ptr<Platform::HttpRequest> WebRequestBuilder::Build() {
     std::shared_ptr<Platform::HttpRequest> request;
     if (verb == "POST") {
         request = std::make_shared<Platform::HttpRequest>("POST", url);
-        request->SetBody(UrlEncoding::FormBody(formData), ContentTypes::FORM);
+        request->SetBody(Platform::UrlEncoding::FormBody(formData), ContentTypes::FORM);
     } else {
         request = std::make_shared<Platform::HttpRequest>("GET", url);
     }

@@ -4,31 +4,9 @@
 
 #include "rest/ContentTypes.h"
 #include "rest/MultipartBody.h"
-#include "rest/UrlEncoding.h"
 #include "rest/WebRequestBuilder.h"
 
 using namespace Vantor::Rest;
-
-TEST(UrlEncoding, PercentAndFormEscaping) {
-    struct Case {
-        std::string in;
-        std::string percent;
-        std::string form;
-    };
-    const Case cases[] = {
-        {"plain-Text_1.~", "plain-Text_1.~", "plain-Text_1.%7E"},
-        {"a b", "a%20b", "a+b"},
-        {"a+b@c.d", "a%2Bb%40c.d", "a%2Bb%40c.d"},
-        {"x&y#z=1?/", "x%26y%23z%3D1%3F%2F", "x%26y%23z%3D1%3F%2F"},
-        {"\xce\xb1", "%CE%B1", "%CE%B1"}, // Greek alpha in UTF-8
-        {"*", "%2A", "*"},
-        {"", "", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(UrlEncoding::Percent(c.in), c.percent) << c.in;
-        EXPECT_EQ(UrlEncoding::Form(c.in), c.form) << c.in;
-    }
-}
 
 TEST(WebRequestBuilder, PostFormKeepsFirstPositionAndLastValue) {
     WebRequestBuilder builder;

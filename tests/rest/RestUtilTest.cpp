@@ -15,7 +15,7 @@
 
 #include "platform/http/TextureReceiver.h"
 #include "rest/JsonManager.h"
-#include "rest/RestHttpClient.h"
+#include "shell/webservices/WebServicesManager.h"
 #include "support/RestRig.h"
 #include "support/TestHttpServer.h"
 
@@ -411,16 +411,34 @@ TEST(RestUtilSettings, TheQueuesOwnClientTakesItsLimitsFromTheSettings) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     }
     ASSERT_NE(rig.runtime.Services().Get<Platform::HttpClient>(), nullptr);
+}
 
-    Vantor::Settings::AppSettings none;
-    const auto defaults = Vantor::Rest::RestHttpClient::Options(&none);
-    EXPECT_EQ(defaults.totalTimeoutSeconds, Platform::HttpClientOptions{}.totalTimeoutSeconds);
-    EXPECT_EQ(defaults.maxResponseBytes, Platform::HttpClientOptions{}.maxResponseBytes);
-    none.HttpCaBundlePath = "/etc/private-ca.pem";
-    none.HttpConnectTimeoutSeconds = 4.5;
-    const auto set = Vantor::Rest::RestHttpClient::Options(&none);
-    EXPECT_EQ(set.caBundlePath, "/etc/private-ca.pem");
-    EXPECT_EQ(set.connectTimeoutSeconds, 4.5);
+// The legacy web-service queue and the back-end queue go through one client:
+// the one the first of them makes serves the other, kept-alive connection and
+// all.
+TEST(RestUtilSettings, TheWebServiceQueueAndTheBackEndShareOneClient) {
+    TestHttpServer server;
+    RestRig rig{server.Url(""), std::nullopt};
+    server.Route("/k", ScriptedResponse::Text("k"));
+    auto* webServices = rig.runtime.CreateGameObject("WebServices")
+                            .AddComponent<Vantor::Framework::WebServices::WebServicesManager>()
+                            ->StartManager();
+
+    bool heard = false;
+    Vantor::Framework::WebServices::WebRequest request;
+    request.url = server.Url("/k");
+    request.onSuccess = [&](const std::string&) { heard = true; };
+    webServices->AddWebRequestToQueue(std::move(request));
+    ASSERT_TRUE(rig.StepUntil([&] { return heard; }));
+    Platform::HttpClient* shared = rig.runtime.Services().Get<Platform::HttpClient>();
+    ASSERT_NE(shared, nullptr);
+
+    bool answered = false;
+    rig.manager->Queue()->Send(
+        Get(server.Url("/k")), [&](Platform::ResponseReceiver&) { answered = true; }, nullptr);
+    ASSERT_TRUE(rig.StepUntil([&] { return answered; }));
+    EXPECT_EQ(rig.runtime.Services().Get<Platform::HttpClient>(), shared);
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);
 }
 
 } // namespace

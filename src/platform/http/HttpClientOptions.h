@@ -5,7 +5,7 @@
 
 namespace Platform {
 
-// Limits of every request a client sends. The REST layer fills them from the
+// Limits of every request a client sends. The app fills them from the
 // settings asset; the defaults suit a phone on a slow network.
 struct HttpClientOptions {
     double connectTimeoutSeconds = 10.0;

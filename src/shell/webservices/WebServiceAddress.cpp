@@ -7,31 +7,10 @@ namespace Vantor::Framework::WebServices {
 
 namespace {
 
-constexpr char Hex[] = "0123456789ABCDEF";
 constexpr std::string_view Hidden = "[hidden]";
 
 bool IsAlnum(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-void AppendEscaped(std::string& out, unsigned char c) {
-    out += '%';
-    out += Hex[c >> 4];
-    out += Hex[c & 0x0F];
-}
-
-std::string FormEscape(std::string_view value) {
-    std::string out;
-    for (char ch : value) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsAlnum(c) || c == '*' || c == '-' || c == '.' || c == '_')
-            out += ch;
-        else if (c == ' ')
-            out += '+';
-        else
-            AppendEscaped(out, c);
-    }
-    return out;
 }
 
 char Lower(char c) {
@@ -154,29 +133,6 @@ bool IsIpv4Loopback(std::string_view host) {
 }
 
 } // namespace
-
-std::string WebServiceAddress::Escape(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char ch : value) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsAlnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
-            out += ch;
-        else
-            AppendEscaped(out, c);
-    }
-    return out;
-}
-
-std::string WebServiceAddress::FormBody(const std::map<std::string, std::string>& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty())
-            body += '&';
-        body += FormEscape(name) + "=" + FormEscape(value);
-    }
-    return body;
-}
 
 bool WebServiceAddress::IsLoopbackHost(std::string_view host) {
     return EqualsIgnoringCase(host, "localhost") || host == "[::1]" || IsIpv4Loopback(host);

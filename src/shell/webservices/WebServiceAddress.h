@@ -1,25 +1,19 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Vantor::Framework::WebServices {
 
-// What the web-service client puts into and takes out of its URLs. Every URL
-// of the service carries the API key and a password or a session id, so the
-// client sends them only over https (or plain http to this device) and never
-// lets one reach a log line or an error text.
+// Where the web-service client may send its URLs and what of them an error
+// text may show; the values in them are escaped by Platform::UrlEncoding.
+// Every URL of the service carries the API key and a password or a session id,
+// so the client sends them only over https (or plain http to this device) and
+// never lets one reach a log line or an error text.
 class WebServiceAddress {
 public:
     WebServiceAddress() = delete;
-
-    // Percent-encoding of the value's UTF-8 bytes: all but A-Z a-z 0-9 - _ . ~
-    // become %XX, so "/", "?", "&" and "#" cannot change the URL's shape.
-    static std::string Escape(std::string_view value);
-    // application/x-www-form-urlencoded name=value pairs in the map's order.
-    static std::string FormBody(const std::map<std::string, std::string>& fields);
 
     // Why a request to the URL may not be sent, or none when it may: an https
     // address, or an http one whose host is a loopback address.

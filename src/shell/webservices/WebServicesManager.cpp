@@ -6,10 +6,10 @@
 #include "platform/engine/Field.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
-#include "platform/http/CurlHttpClient.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpRequest.h"
-#include "shell/AppEngine.h"
+#include "platform/http/UrlEncoding.h"
+#include "shell/AppHttpClient.h"
 #include "shell/webservices/WebServiceAddress.h"
 
 namespace Vantor::Framework::WebServices {
@@ -29,23 +29,6 @@ template <class Fn> void Guarded(Engine::Log& log, Fn&& call) {
     } catch (...) {
         log.Error("VantorWebServicesManager: a callback failed");
     }
-}
-
-// The limits the application's settings give, as the back-end client reads them.
-Platform::HttpClientOptions ClientOptions() {
-    Platform::HttpClientOptions options;
-    const Vantor::Settings::AppSettings* settings =
-        AppEngine::instance ? AppEngine::Settings() : nullptr;
-    if (!settings)
-        return options;
-    if (settings->HttpConnectTimeoutSeconds > 0.0)
-        options.connectTimeoutSeconds = settings->HttpConnectTimeoutSeconds;
-    if (settings->HttpTimeoutSeconds > 0.0)
-        options.totalTimeoutSeconds = settings->HttpTimeoutSeconds;
-    if (settings->HttpMaxResponseBytes > 0)
-        options.maxResponseBytes = static_cast<std::uint64_t>(settings->HttpMaxResponseBytes);
-    options.caBundlePath = settings->HttpCaBundlePath;
-    return options;
 }
 
 std::string ClientErrorText(const Platform::HttpRequest& answer) {
@@ -103,7 +86,7 @@ Engine::Routine WebServicesManager::CallRoutine(WebRequest request) {
     } else {
         std::shared_ptr<Platform::HttpRequest> answer = MakeRequest(request);
         m_inFlight = answer;
-        Client()->Send(answer);
+        AppHttpClient::Get(GetRuntime())->Send(answer);
         // Bounded by the client's total timeout, so a server that never
         // answers ends in an error and the queue goes on.
         while (!answer->IsDone())
@@ -119,7 +102,7 @@ WebServicesManager::MakeRequest(const WebRequest& request) const {
     if (request.httpAction != HttpAction::Post)
         return std::make_shared<Platform::HttpRequest>("GET", request.url);
     auto post = std::make_shared<Platform::HttpRequest>("POST", request.url);
-    post->SetBody(request.data ? WebServiceAddress::FormBody(*request.data) : std::string(),
+    post->SetBody(request.data ? Platform::UrlEncoding::FormBody(*request.data) : std::string(),
                   "application/x-www-form-urlencoded");
     return post;
 }
@@ -148,14 +131,6 @@ void WebServicesManager::Deliver(const WebRequest& request, const Platform::Http
         const std::string text = WebServiceAddress::Redacted(body, request.url);
         Guarded(log, [&] { request.onError(status, text); });
     }
-}
-
-Platform::HttpClient* WebServicesManager::Client() {
-    Engine::Services& services = GetRuntime().Services();
-    if (auto* client = services.Get<Platform::HttpClient>())
-        return client;
-    return services.Set<Platform::HttpClient>(
-        std::make_unique<Platform::CurlHttpClient>(ClientOptions()));
 }
 
 void WebServicesManager::VisitFields(Engine::FieldVisitor& visitor) {

@@ -8,9 +8,8 @@
 #include "shell/webservices/WebRequest.h"
 
 namespace Platform {
-class HttpClient;
 class HttpRequest;
-} // namespace Platform
+}
 
 namespace Vantor::Framework::WebServices {
 
@@ -18,7 +17,9 @@ namespace Vantor::Framework::WebServices {
 // the order the calls were queued, on the main thread. 200 goes to onSuccess,
 // 401 to onUnauthorized, anything else (no answer is status 0) to onError.
 // A request is sent only over https or to this device (its URL carries
-// credentials), and no URL reaches the log or an error text.
+// credentials), and no URL reaches the log or an error text. Requests go
+// through the app's one HTTP client (AppHttpClient), which the back-end client
+// shares.
 class WebServicesManager : public Engine::Component {
 public:
     std::deque<WebRequest> m_webRequestsQueueu;
@@ -46,9 +47,6 @@ private:
     // A GET read as text, or a form POST of the request's data.
     std::shared_ptr<Platform::HttpRequest> MakeRequest(const WebRequest& request) const;
     void Deliver(const WebRequest& request, const Platform::HttpRequest& answer);
-    // The runtime's client; the first one needed is made with the limits of the
-    // application's settings, as the back-end client makes it.
-    Platform::HttpClient* Client();
 
     bool m_started{false};
     Engine::RoutineHandle m_queueRoutine;

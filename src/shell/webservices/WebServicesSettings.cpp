@@ -1,6 +1,6 @@
 #include "shell/webservices/WebServicesSettings.h"
 
-#include "shell/webservices/WebServiceAddress.h"
+#include "platform/http/UrlEncoding.h"
 
 namespace Vantor::Framework::WebServices {
 
@@ -19,7 +19,7 @@ std::string WebServicesSettings::GetUrlWithParams(std::string_view action,
 std::string WebServicesSettings::GetSessionUrl(std::string_view action, std::string_view sessionId,
                                                std::optional<std::string_view> parameters) const {
     std::string url = serverUrl + "/" + apiKey + "/" + std::string(action) + "/" +
-                      WebServiceAddress::Escape(sessionId);
+                      Platform::UrlEncoding::Percent(sessionId);
     if (parameters)
         url += "?" + std::string(*parameters);
     return url;

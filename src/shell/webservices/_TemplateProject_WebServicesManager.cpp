@@ -7,8 +7,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/http/UrlEncoding.h"
 #include "shell/messages/MessageType.h"
-#include "shell/webservices/WebServiceAddress.h"
 #include "ui/LocalisationManager.h"
 #include "ui/PopUpMessage.h"
 
@@ -69,9 +69,8 @@ void Client::OnDestroy() {
 }
 
 std::string Client::LoginParameters(const LoginData& loginData) {
-    return USERNAME_PARAM_KEY + "=" + WebServices::WebServiceAddress::Escape(loginData.Username()) +
-           "&" + PASSWORD_PARAM_KEY + "=" +
-           WebServices::WebServiceAddress::Escape(loginData.Password);
+    return USERNAME_PARAM_KEY + "=" + Platform::UrlEncoding::Percent(loginData.Username()) + "&" +
+           PASSWORD_PARAM_KEY + "=" + Platform::UrlEncoding::Percent(loginData.Password);
 }
 
 WebRequest Client::LoginRequest(const LoginData& loginData) const {

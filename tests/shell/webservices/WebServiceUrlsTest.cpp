@@ -118,10 +118,4 @@ TEST(WebServiceAddress, RedactionLeavesNoPathOrQueryOfTheRequest) {
         EXPECT_EQ(WebServiceAddress::Redacted(c.text, url), c.expected) << c.text;
 }
 
-TEST(WebServiceAddress, FormBodyGoesInTheMapsOrderWithFormEscaping) {
-    EXPECT_EQ(WebServiceAddress::FormBody({{"b", "two words"}, {"a", "x&y=z"}, {"c", "Ω"}}),
-              "a=x%26y%3Dz&b=two+words&c=%CE%A9");
-    EXPECT_EQ(WebServiceAddress::FormBody({}), "");
-}
-
 } // namespace

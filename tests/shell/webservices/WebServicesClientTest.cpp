@@ -15,6 +15,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/http/UrlEncoding.h"
 #include "shell/webservices/WebServiceAddress.h"
 #include "support/ShellRig.h"
 #include "support/TestHttpServer.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using Client = Vantor::Framework::_TemplateProject_WebServicesManager;
+using Platform::UrlEncoding;
 using TestSupport::ScriptedResponse;
 using TestSupport::TestHttpServer;
 using Vantor::Framework::MessageType;
@@ -63,7 +65,7 @@ std::string LoginAnswer(const std::string& session, const std::string& role) {
 }
 
 std::string SessionPath(const std::string& action, const std::string& session) {
-    return std::string("/") + Key + "/" + action + "/" + WebServiceAddress::Escape(session);
+    return std::string("/") + Key + "/" + action + "/" + UrlEncoding::Percent(session);
 }
 
 // What the caller of one request heard.
@@ -89,9 +91,9 @@ protected:
     }
 
     ~WebServicesClientTest() override {
-        const std::vector<std::string> secrets = {Password, WebServiceAddress::Escape(Password),
-                                                  SessionA, WebServiceAddress::Escape(SessionA),
-                                                  SessionB, WebServiceAddress::Escape(SessionB)};
+        const std::vector<std::string> secrets = {Password, UrlEncoding::Percent(Password),
+                                                  SessionA, UrlEncoding::Percent(SessionA),
+                                                  SessionB, UrlEncoding::Percent(SessionB)};
         for (const auto& entry : rig.log->Entries())
             for (const auto& secret : secrets)
                 EXPECT_EQ(entry.message.find(secret), std::string::npos)
@@ -179,7 +181,7 @@ TEST_F(WebServicesClientTest, SignInKeepsTheSessionAndAnnouncesTheRoleByNumberOr
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].path, "/key-7/login");
     EXPECT_EQ(requests[0].query,
-              "username=maria%40acme&password=" + WebServiceAddress::Escape(Password));
+              "username=maria%40acme&password=" + UrlEncoding::Percent(Password));
     EXPECT_TRUE(requests[0].body.empty());
     EXPECT_TRUE(PopUps().empty());
 

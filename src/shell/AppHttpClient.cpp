@@ -1,4 +1,4 @@
-#include "rest/RestHttpClient.h"
+#include "shell/AppHttpClient.h"
 
 #include <memory>
 
@@ -7,9 +7,9 @@
 #include "shell/AppEngine.h"
 #include "shell/AppSettings.h"
 
-namespace Vantor::Rest {
+namespace Vantor::Framework {
 
-Platform::HttpClientOptions RestHttpClient::Options(const Vantor::Settings::AppSettings* settings) {
+Platform::HttpClientOptions AppHttpClient::Options(const Vantor::Settings::AppSettings* settings) {
     Platform::HttpClientOptions options;
     if (!settings)
         return options;
@@ -23,13 +23,13 @@ Platform::HttpClientOptions RestHttpClient::Options(const Vantor::Settings::AppS
     return options;
 }
 
-Platform::HttpClient* RestHttpClient::Get(Engine::Runtime& runtime) {
+Platform::HttpClient* AppHttpClient::Get(Engine::Runtime& runtime) {
     if (auto* client = runtime.Services().Get<Platform::HttpClient>())
         return client;
     const Vantor::Settings::AppSettings* settings =
-        Vantor::Framework::AppEngine::instance ? Vantor::Framework::AppEngine::Settings() : nullptr;
+        AppEngine::instance ? AppEngine::Settings() : nullptr;
     return runtime.Services().Set<Platform::HttpClient>(
         std::make_unique<Platform::CurlHttpClient>(Options(settings)));
 }
 
-} // namespace Vantor::Rest
+} // namespace Vantor::Framework

@@ -1,6 +1,6 @@
-#include "rest/UrlEncoding.h"
+#include "platform/http/UrlEncoding.h"
 
-namespace Vantor::Rest {
+namespace Platform {
 
 namespace {
 
@@ -46,16 +46,13 @@ std::string UrlEncoding::Form(std::string_view value) {
     return out;
 }
 
-std::string UrlEncoding::FormBody(const OrderedStringMap& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty())
-            body += '&';
-        body += Form(name);
-        body += '=';
-        body += Form(value);
-    }
-    return body;
+void UrlEncoding::AppendFormField(std::string& body, std::string_view name,
+                                  std::string_view value) {
+    if (!body.empty())
+        body += '&';
+    body += Form(name);
+    body += '=';
+    body += Form(value);
 }
 
-} // namespace Vantor::Rest
+} // namespace Platform
