@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
+#include "platform/files/ExternalProgram.h"
 
 extern char** environ;
 
@@ -80,20 +80,6 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
-}
-
-bool IsExecutableFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string Outcome(int status) {
-    if (WIFEXITED(status))
-        return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "signal " + std::to_string(WTERMSIG(status));
-    return "status " + std::to_string(status);
 }
 
 // Owns the spawn attributes for one start.
@@ -201,34 +187,18 @@ void DesktopUrlOpener::Poll() {
         const bool failed = waited > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         if (failed && m_Log)
             m_Log->Warning("Links: the desktop's opener failed on a '" + child.scheme + "' link (" +
-                           Outcome(status) + ")");
+                           ExternalProgram::DescribeStatus(status) + ")");
         return true;
     });
 }
 
 std::string DesktopUrlOpener::ProgramPath(const std::vector<std::string>& environment) const {
-    const std::string& program = m_Options.program;
-    if (program.empty())
-        return {};
-    if (program.find('/') != std::string::npos)
-        return IsExecutableFile(program) ? program : std::string();
     std::string_view path = "/usr/local/bin:/usr/bin:/bin";
     const auto entry = std::find_if(environment.begin(), environment.end(),
                                     [](const auto& e) { return e.starts_with("PATH="); });
     if (entry != environment.end())
         path = std::string_view(*entry).substr(5);
-    while (!path.empty()) {
-        const std::size_t end = std::min(path.find(':'), path.size());
-        const std::string_view folder = path.substr(0, end);
-        path.remove_prefix(std::min(end + 1, path.size()));
-        // An empty entry would mean the working folder: never searched.
-        if (folder.empty())
-            continue;
-        const std::string candidate = std::string(folder) + "/" + program;
-        if (IsExecutableFile(candidate))
-            return candidate;
-    }
-    return {};
+    return ExternalProgram::Find(m_Options.program, path).string();
 }
 
 std::optional<pid_t> DesktopUrlOpener::Spawn(const std::string& program, std::string_view link,

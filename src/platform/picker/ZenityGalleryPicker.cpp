@@ -12,10 +12,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/files/ExternalProgram.h"
 
 extern char** environ;
 
@@ -67,14 +67,6 @@ int Spawn(const std::vector<std::string>& arguments, int output, pid_t& pid) {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return result;
-}
-
-std::string DescribeStatus(int status) {
-    if (WIFEXITED(status))
-        return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "signal " + std::to_string(WTERMSIG(status));
-    return "status " + std::to_string(status);
 }
 
 FileGalleryPicker::Options ListOptions(const ZenityGalleryPicker::Options& options) {
@@ -140,25 +132,8 @@ std::vector<std::string> ZenityGalleryPicker::Arguments() const {
 }
 
 std::filesystem::path ZenityGalleryPicker::FindProgram(const std::filesystem::path& program) {
-    const auto executable = [](const std::filesystem::path& candidate) {
-        std::error_code error;
-        return std::filesystem::is_regular_file(candidate, error) &&
-               ::access(candidate.c_str(), X_OK) == 0;
-    };
-    if (program.empty())
-        return {};
-    if (program.native().find('/') != std::string::npos)
-        return executable(program) ? program : std::filesystem::path{};
     const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (folder.empty())
-            continue;
-        const auto candidate = std::filesystem::path(folder) / program;
-        if (executable(candidate))
-            return candidate;
-    }
-    return {};
+    return ExternalProgram::Find(program, path ? path : "/usr/bin:/bin");
 }
 
 bool ZenityGalleryPicker::Start() {
@@ -242,8 +217,8 @@ void ZenityGalleryPicker::Finish(int status) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != kChosen) {
         if (m_Log)
-            m_Log->Warning("Gallery picker: the file dialog failed (" + DescribeStatus(status) +
-                           ")");
+            m_Log->Warning("Gallery picker: the file dialog failed (" +
+                           ExternalProgram::DescribeStatus(status) + ")");
         return;
     }
     if (text.ends_with('\n'))
