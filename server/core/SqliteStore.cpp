@@ -126,6 +126,13 @@ CREATE TABLE discounts (
     created_at INTEGER NOT NULL
 );
 )sql",
+    R"sql(
+CREATE TABLE change_marks (
+    name TEXT PRIMARY KEY,
+    value INTEGER NOT NULL
+);
+INSERT INTO change_marks (name, value) VALUES ('catalogue', 0), ('revocations', 0);
+)sql",
 };
 
 class Transaction {
@@ -345,6 +352,22 @@ int SqliteStore::SchemaVersion() {
     return ReadUserVersion();
 }
 
+Store::ChangeMarks SqliteStore::ReadChangeMarks() {
+    std::lock_guard lock(m_Mutex);
+    ChangeMarks marks;
+    SqliteStatement s(m_Db, "SELECT name, value FROM change_marks");
+    while (s.Step()) {
+        (s.Text(0) == "catalogue" ? marks.catalogue : marks.revocations) = s.Int(1);
+    }
+    return marks;
+}
+
+void SqliteStore::RaiseMark(const char* name) {
+    SqliteStatement(m_Db, "UPDATE change_marks SET value = value + 1 WHERE name = ?1")
+        .Bind(1, std::string(name))
+        .Execute();
+}
+
 Store::CreateResult SqliteStore::CreateAccount(const Account& account, std::int64_t& id) {
     std::lock_guard lock(m_Mutex);
     Transaction transaction(m_Db);
@@ -559,24 +582,34 @@ bool SqliteStore::RotateRefreshToken(const std::string& oldDigest, const Token& 
         .Execute();
     InsertTokenLocked(access);
     InsertTokenLocked(refresh);
+    RaiseMark("revocations");
     transaction.Commit();
+    NoteLocalChange();
     return true;
 }
 
 void SqliteStore::RevokeSession(const std::string& sessionId) {
     std::lock_guard lock(m_Mutex);
+    Transaction transaction(m_Db);
     SqliteStatement(m_Db, "UPDATE tokens SET revoked = 1 WHERE session_id = ?1")
         .Bind(1, sessionId)
         .Execute();
+    RaiseMark("revocations");
+    transaction.Commit();
+    NoteLocalChange();
 }
 
 void SqliteStore::RevokeAccountSessions(std::int64_t accountId, const std::string& keepSessionId) {
     std::lock_guard lock(m_Mutex);
+    Transaction transaction(m_Db);
     SqliteStatement(m_Db,
                     "UPDATE tokens SET revoked = 1 WHERE account_id = ?1 AND session_id != ?2")
         .Bind(1, accountId)
         .Bind(2, keepSessionId)
         .Execute();
+    RaiseMark("revocations");
+    transaction.Commit();
+    NoteLocalChange();
 }
 
 void SqliteStore::DeleteExpiredTokens(std::int64_t now) {
@@ -587,6 +620,7 @@ void SqliteStore::DeleteExpiredTokens(std::int64_t now) {
 void SqliteStore::UpsertShop(const Shop& shop) {
     std::lock_guard lock(m_Mutex);
     m_Shops.reset();
+    Transaction transaction(m_Db);
     SqliteStatement(m_Db,
                     "INSERT OR REPLACE INTO shops (id, picture, longitude, latitude, "
                     "beacon_id, map_url, phone, texts) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
@@ -599,6 +633,9 @@ void SqliteStore::UpsertShop(const Shop& shop) {
         .Bind(7, shop.phone)
         .Bind(8, ShopTextsToJson(shop.texts).dump())
         .Execute();
+    RaiseMark("catalogue");
+    transaction.Commit();
+    NoteLocalChange();
 }
 
 void SqliteStore::UpsertProduct(const Product& product) {
@@ -647,7 +684,9 @@ void SqliteStore::UpsertProduct(const Product& product) {
             .Bind(8, AssetTextsToJson(asset.texts).dump())
             .Execute();
     }
+    RaiseMark("catalogue");
     transaction.Commit();
+    NoteLocalChange();
 }
 
 std::vector<Store::Shop> SqliteStore::ListShops() {

@@ -29,6 +29,7 @@ public:
     static int LatestSchemaVersion();
 
     int SchemaVersion() override;
+    ChangeMarks ReadChangeMarks() override;
     CreateResult CreateAccount(const Account& account, std::int64_t& id) override;
     std::optional<Account> FindAccountById(std::int64_t id) override;
     std::optional<Account> FindAccountByUsername(const std::string& username) override;
@@ -69,6 +70,7 @@ private:
     void Migrate();
     int ReadUserVersion();
     void InsertTokenLocked(const Token& token);
+    void RaiseMark(const char* name);
     std::optional<Account> FindAccount(const char* sql, const std::string& key);
     std::vector<Product> LoadProducts(std::optional<std::int64_t> id);
     std::vector<Shop> LoadShops();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -122,9 +123,25 @@ public:
         std::int64_t createdAt{0};
     };
 
+    // Counters that the database raises with every change of the catalogue
+    // and every revocation of tokens, in the change's own transaction, so
+    // that each process sharing the database can tell when what it keeps in
+    // memory is stale.
+    struct ChangeMarks {
+        std::int64_t catalogue{0};
+        std::int64_t revocations{0};
+        bool operator==(const ChangeMarks&) const = default;
+    };
+
     virtual ~Store() = default;
 
     virtual int SchemaVersion() = 0;
+
+    virtual ChangeMarks ReadChangeMarks() = 0;
+    // Changes of either kind made through this object since it was opened:
+    // read without the database, so that this process sees its own changes
+    // at once and other processes' within a poll.
+    std::int64_t LocalChanges() const { return m_LocalChanges.load(std::memory_order_acquire); }
 
     // Accounts. User names and e-mail addresses are unique regardless of case.
     virtual CreateResult CreateAccount(const Account& account, std::int64_t& id) = 0;
@@ -177,6 +194,13 @@ public:
     // False when the code is already taken.
     virtual bool InsertDiscount(const Discount& discount) = 0;
     virtual std::vector<Discount> ListDiscounts() = 0;
+
+protected:
+    // Called by an implementation after committing a change that raised a mark.
+    void NoteLocalChange() { m_LocalChanges.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<std::int64_t> m_LocalChanges{0};
 };
 
 } // namespace Brindle::Server

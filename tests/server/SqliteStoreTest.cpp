@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace ServerTests {
 namespace {
@@ -61,6 +63,64 @@ TEST_F(SqliteStoreTest, UserNamesAndAddressesAreUniqueRegardlessOfCase) {
     EXPECT_EQ(store.CreateAccount(Account("Bob", "Alice@Example.ORG"), id),
               Store::CreateResult::EmailTaken);
     EXPECT_TRUE(store.FindAccountByEmail("ALICE@example.org"));
+}
+
+// A second process on the same file learns of the first one's changes only
+// through the marks, so each kind of change must raise its own mark, and
+// reading must raise none.
+TEST_F(SqliteStoreTest, ChangesRaiseTheirMarksForEveryStoreOnTheFile) {
+    SqliteStore writer(file);
+    SqliteStore other(file);
+    std::int64_t id = 0;
+    ASSERT_EQ(writer.CreateAccount(Account("Alice", "alice@example.org"), id),
+              Store::CreateResult::Created);
+    const Store::Token access{"a1", Store::TokenKind::Access, id, "client", "s1", 4'000'000'000,
+                              false};
+    const Store::Token refresh{"r1", Store::TokenKind::Refresh, id, "client", "s1", 4'000'000'000,
+                               false};
+    writer.InsertToken(access);
+    writer.InsertToken(refresh);
+    EXPECT_EQ(other.ReadChangeMarks(), (Store::ChangeMarks{0, 0}));
+    EXPECT_EQ(writer.LocalChanges(), 0);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Store::ChangeMarks after;
+    };
+    Store::Shop shop;
+    shop.id = 7;
+    Store::Product product;
+    product.id = 3;
+    const std::vector<Step> steps{
+        {"shop upsert", [&] { writer.UpsertShop(shop); }, {1, 0}},
+        {"product upsert", [&] { writer.UpsertProduct(product); }, {2, 0}},
+        {"reads",
+         [&] { writer.ListProducts(), writer.FindToken("a1"), writer.ListShops(); },
+         {2, 0}},
+        {"rotation",
+         [&] {
+             EXPECT_TRUE(writer.RotateRefreshToken(
+                 "r1", {"a2", Store::TokenKind::Access, id, "client", "s1", 4'000'000'000, false},
+                 {"r2", Store::TokenKind::Refresh, id, "client", "s1", 4'000'000'000, false}));
+         },
+         {2, 1}},
+        {"replayed rotation",
+         [&] { EXPECT_FALSE(writer.RotateRefreshToken("r1", access, refresh)); },
+         {2, 1}},
+        {"sign-out", [&] { writer.RevokeSession("s1"); }, {2, 2}},
+        {"password change", [&] { writer.RevokeAccountSessions(id, ""); }, {2, 3}},
+    };
+    std::int64_t local = 0;
+    for (const Step& step : steps) {
+        const Store::ChangeMarks before = other.ReadChangeMarks();
+        step.change();
+        const Store::ChangeMarks after = other.ReadChangeMarks();
+        EXPECT_EQ(after, step.after) << step.what;
+        local += after == before ? 0 : 1;
+        EXPECT_EQ(writer.LocalChanges(), local) << step.what;
+        EXPECT_EQ(other.LocalChanges(), 0) << step.what;
+    }
 }
 
 TEST_F(SqliteStoreTest, NewerSchemaIsRefusedUntouched) {
