@@ -51,8 +51,9 @@ ConnectionLimits Limits(const ServerConfig& config) {
 
 ApiServer::ApiServer(const ServerConfig& config, Store& store, const Clock& clock, ServerLog& log)
     : m_Config(config), m_Store(store), m_Clock(clock), m_Log(log),
+      m_Changes(store, clock, config.changePollMillis),
       m_Hasher(config.passwordCost, config.maxConcurrentHashes),
-      m_Tokens(store, clock, config.accessTokenSeconds, config.refreshTokenSeconds),
+      m_Tokens(store, clock, m_Changes, config.accessTokenSeconds, config.refreshTokenSeconds),
       m_Outbox(config.outboxDir, config.mailFrom, clock), m_Media(config.mediaDir, ""),
       m_UserFailures(clock, config.signInMaxFailures, config.signInWindowSeconds,
                      config.signInLockoutSeconds),
@@ -66,6 +67,7 @@ ApiServer::ApiServer(const ServerConfig& config, Store& store, const Clock& cloc
                 store,
                 clock,
                 log,
+                m_Changes,
                 m_Hasher,
                 m_Tokens,
                 m_Outbox,

@@ -40,6 +40,7 @@ private:
     Store& m_Store;
     const Clock& m_Clock;
     ServerLog& m_Log;
+    ChangeWatch m_Changes;
     PasswordHasher m_Hasher;
     TokenService m_Tokens;
     Outbox m_Outbox;

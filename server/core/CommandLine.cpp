@@ -53,6 +53,9 @@ std::string CommandLine::Usage() {
            "  --write-app-settings FILE write the app's settings, with a new client, once serving\n"
            "  --access-token-seconds N  access token lifetime (default 3600)\n"
            "  --password-cost min|interactive|moderate  argon2id cost (default interactive)\n"
+           "  --hashes N                password hashes computed at once (default 4)\n"
+           "  --change-poll-ms N        how soon other servers' catalogue changes and\n"
+           "                            sign-outs are seen (default 100)\n"
            "  --threads N               request threads (default 64)\n"
            "  --help                    this text\n";
 }
@@ -123,6 +126,20 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
         {"--access-token-seconds",
          [&](const std::string& v) {
              return ParseInt(v, c.accessTokenSeconds) && c.accessTokenSeconds > 0;
+         }},
+        {"--change-poll-ms",
+         [&](const std::string& v) {
+             return ParseInt(v, c.changePollMillis) && c.changePollMillis >= 0 &&
+                    c.changePollMillis <= 60 * 1000;
+         }},
+        {"--hashes",
+         [&](const std::string& v) {
+             std::int64_t n = 0;
+             if (!ParseInt(v, n) || n < 1 || n > 256) {
+                 return false;
+             }
+             c.maxConcurrentHashes = static_cast<int>(n);
+             return true;
          }},
         {"--threads",
          [&](const std::string& v) {

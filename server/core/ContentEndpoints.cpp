@@ -27,11 +27,59 @@ void ContentEndpoints::Register(httplib::Server& server) {
                [this](const Request& q, Response& r) { Shops(q, r); });
 }
 
+ContentEndpoints::ContentEndpoints(ServerContext& context)
+    : m_Context(context),
+      m_Answers(context.config.answerCacheBytes, [](const Body& body) { return body->size(); }) {}
+
+void ContentEndpoints::Answer(httplib::Response& res, const std::string& key,
+                              const std::function<std::optional<std::string>()>& make) {
+    // Read before the catalogue, so an answer made from a newer catalogue is
+    // at worst made again.
+    const std::int64_t mark = m_Context.changes.Current().catalogue;
+    auto body = m_Answers.Find(key, mark);
+    if (!body) {
+        auto made = make();
+        if (!made) {
+            HttpAnswers::ApiError(res, 404, "not_found", "The product does not exist.");
+            return;
+        }
+        body = std::make_shared<const std::string>(std::move(*made));
+        m_Answers.Put(key, mark, *body);
+    }
+    HttpAnswers::SendJsonText(res, 200, **body);
+}
+
 void ContentEndpoints::Products(const httplib::Request& req, httplib::Response& res) {
     if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
         return;
     }
     const std::string culture = req.matches[1];
+    Answer(res, "products/" + culture, [&] { return ProductsBody(culture); });
+}
+
+void ContentEndpoints::Product(const httplib::Request& req, httplib::Response& res) {
+    if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
+        return;
+    }
+    const auto id = HttpAnswers::ParseId(req.matches[1].str());
+    if (!id) {
+        HttpAnswers::ApiError(res, 404, "not_found", "The product does not exist.");
+        return;
+    }
+    const std::string culture = req.matches[2];
+    Answer(res, "product/" + std::to_string(*id) + "/" + culture,
+           [&] { return ProductBody(*id, culture); });
+}
+
+void ContentEndpoints::Shops(const httplib::Request& req, httplib::Response& res) {
+    if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
+        return;
+    }
+    const std::string culture = req.matches[1];
+    Answer(res, "shops/" + culture, [&] { return ShopsBody(culture); });
+}
+
+std::string ContentEndpoints::ProductsBody(const std::string& culture) {
     Json list = Json::array();
     for (const Store::Product& p : m_Context.store.ListProducts()) {
         const auto texts = TextsOf(p.texts, culture);
@@ -44,20 +92,15 @@ void ContentEndpoints::Products(const httplib::Request& req, httplib::Response& 
                             {"storeIds", p.shopIds},
                             {"MarkerWidth", p.markerWidth}});
     }
-    HttpAnswers::SendJson(res, 200, list);
+    return HttpAnswers::JsonText(list);
 }
 
-void ContentEndpoints::Product(const httplib::Request& req, httplib::Response& res) {
-    if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
-        return;
-    }
-    const auto id = HttpAnswers::ParseId(req.matches[1].str());
-    const auto product = id ? m_Context.store.FindProduct(*id) : std::nullopt;
+std::optional<std::string> ContentEndpoints::ProductBody(std::int64_t id,
+                                                         const std::string& culture) {
+    const auto product = m_Context.store.FindProduct(id);
     if (!product) {
-        HttpAnswers::ApiError(res, 404, "not_found", "The product does not exist.");
-        return;
+        return std::nullopt;
     }
-    const std::string culture = req.matches[2];
     const auto texts = TextsOf(product->texts, culture);
     Json assets = Json::array();
     for (const Store::Asset& a : product->assets) {
@@ -73,26 +116,21 @@ void ContentEndpoints::Product(const httplib::Request& req, httplib::Response& r
             {"audioPath", a.audio.empty() ? Json(nullptr) : Json(m_Context.media.Url(a.audio))},
             {"hasAudio", !a.audio.empty()}});
     }
-    HttpAnswers::SendJson(res, 200,
-                          Json{{"id", product->id},
-                               {"title", texts.title},
-                               {"template", product->presentationTemplate},
-                               {"description", texts.description},
-                               {"creatorName", texts.creatorName},
-                               {"creatorDescription", texts.creatorDescription},
-                               {"cretorContactInfo", texts.creatorContactInfo},
-                               {"creatorImage", m_Context.media.Url(product->creatorImage)},
-                               {"creatorVideo", m_Context.media.Url(product->creatorVideo)},
-                               {"productAssets", assets},
-                               {"presentationTemplate", product->presentationTemplate},
-                               {"markerWidth", product->markerWidth}});
+    return HttpAnswers::JsonText(Json{{"id", product->id},
+                                      {"title", texts.title},
+                                      {"template", product->presentationTemplate},
+                                      {"description", texts.description},
+                                      {"creatorName", texts.creatorName},
+                                      {"creatorDescription", texts.creatorDescription},
+                                      {"cretorContactInfo", texts.creatorContactInfo},
+                                      {"creatorImage", m_Context.media.Url(product->creatorImage)},
+                                      {"creatorVideo", m_Context.media.Url(product->creatorVideo)},
+                                      {"productAssets", assets},
+                                      {"presentationTemplate", product->presentationTemplate},
+                                      {"markerWidth", product->markerWidth}});
 }
 
-void ContentEndpoints::Shops(const httplib::Request& req, httplib::Response& res) {
-    if (!HttpAnswers::RequireBearer(req, res, m_Context.tokens)) {
-        return;
-    }
-    const std::string culture = req.matches[1];
+std::string ContentEndpoints::ShopsBody(const std::string& culture) {
     Json list = Json::array();
     for (const Store::Shop& s : m_Context.store.ListShops()) {
         const auto texts = TextsOf(s.texts, culture);
@@ -109,7 +147,7 @@ void ContentEndpoints::Shops(const httplib::Request& req, httplib::Response& res
                             {"phone", s.phone},
                             {"category", texts.category}});
     }
-    HttpAnswers::SendJson(res, 200, list);
+    return HttpAnswers::JsonText(list);
 }
 
 } // namespace Brindle::Server

@@ -13,11 +13,18 @@ std::string HttpAnswers::Route(std::string_view path) {
     return "/{1,2}" + std::string(path);
 }
 
+std::string HttpAnswers::JsonText(const Json& body) {
+    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 void HttpAnswers::SendJson(httplib::Response& res, int status, const Json& body) {
+    SendJsonText(res, status, JsonText(body));
+}
+
+void HttpAnswers::SendJsonText(httplib::Response& res, int status, const std::string& body) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
-    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
+    res.set_content(body, "application/json; charset=utf-8");
 }
 
 void HttpAnswers::OAuthError(httplib::Response& res, int status, const std::string& error,

@@ -24,6 +24,9 @@ public:
     static std::string Route(std::string_view path);
 
     static void SendJson(httplib::Response& res, int status, const Json& body);
+    // The text SendJson sends for `body`, and the sending of such a text.
+    static std::string JsonText(const Json& body);
+    static void SendJsonText(httplib::Response& res, int status, const std::string& body);
     // {"error": ..., "error_description": ...}, the OAuth 2.0 error body.
     static void OAuthError(httplib::Response& res, int status, const std::string& error,
                            const std::string& description);

@@ -2,6 +2,7 @@
 
 #include "core/PasswordHasher.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +54,13 @@ struct ServerConfig {
     // the app's client credentials ship with the app, so anybody could
     // otherwise flood a stranger's mailbox with registrations and resets.
     int mailsPerRecipientPerWindow{5};
+
+    // How often the store's change marks are read again, so that a catalogue
+    // change or a token revocation made by another server process on the
+    // same database is seen within this time (this process's own at once).
+    std::int64_t changePollMillis{100};
+    // Bytes of catalogue answers kept in memory.
+    std::size_t answerCacheBytes{64u << 20};
 
     std::int64_t maxStoryBytes{8 * 1024 * 1024};
     int maxCaptionLength{2000};

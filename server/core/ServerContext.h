@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChangeWatch.h"
 #include "core/Clock.h"
 #include "core/MediaLibrary.h"
 #include "core/Outbox.h"
@@ -20,6 +21,7 @@ struct ServerContext {
     Store& store;
     const Clock& clock;
     ServerLog& log;
+    ChangeWatch& changes;
     PasswordHasher& hasher;
     TokenService& tokens;
     Outbox& outbox;

@@ -619,7 +619,6 @@ void SqliteStore::DeleteExpiredTokens(std::int64_t now) {
 
 void SqliteStore::UpsertShop(const Shop& shop) {
     std::lock_guard lock(m_Mutex);
-    m_Shops.reset();
     Transaction transaction(m_Db);
     SqliteStatement(m_Db,
                     "INSERT OR REPLACE INTO shops (id, picture, longitude, latitude, "
@@ -640,8 +639,6 @@ void SqliteStore::UpsertShop(const Shop& shop) {
 
 void SqliteStore::UpsertProduct(const Product& product) {
     std::lock_guard lock(m_Mutex);
-    m_ProductList.reset();
-    m_ProductsById.clear();
     Transaction transaction(m_Db);
     SqliteStatement(m_Db, "DELETE FROM assets WHERE product_id = ?1").Bind(1, product.id).Execute();
     SqliteStatement(m_Db, "DELETE FROM product_shops WHERE product_id = ?1")
@@ -691,10 +688,7 @@ void SqliteStore::UpsertProduct(const Product& product) {
 
 std::vector<Store::Shop> SqliteStore::ListShops() {
     std::lock_guard lock(m_Mutex);
-    if (!m_Shops) {
-        m_Shops = LoadShops();
-    }
-    return *m_Shops;
+    return LoadShops();
 }
 
 std::vector<Store::Shop> SqliteStore::LoadShops() {
@@ -776,22 +770,16 @@ std::vector<Store::Product> SqliteStore::LoadProducts(std::optional<std::int64_t
 
 std::vector<Store::Product> SqliteStore::ListProducts() {
     std::lock_guard lock(m_Mutex);
-    if (!m_ProductList) {
-        m_ProductList = LoadProducts(std::nullopt);
-    }
-    return *m_ProductList;
+    return LoadProducts(std::nullopt);
 }
 
 std::optional<Store::Product> SqliteStore::FindProduct(std::int64_t id) {
     std::lock_guard lock(m_Mutex);
-    if (const auto cached = m_ProductsById.find(id); cached != m_ProductsById.end()) {
-        return cached->second;
-    }
     auto products = LoadProducts(id);
     if (products.empty()) {
         return std::nullopt;
     }
-    return m_ProductsById.emplace(id, std::move(products.front())).first->second;
+    return std::move(products.front());
 }
 
 bool SqliteStore::ProductExists(std::int64_t id) {

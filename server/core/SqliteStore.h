@@ -13,10 +13,7 @@ struct sqlite3;
 namespace Brindle::Server {
 
 // The store in one SQLite file (WAL journal). The schema is versioned by
-// `PRAGMA user_version` and migrated forward when the file is opened. The
-// catalogue (shops, products) is read on nearly every request and written
-// only by the seeder, so it is kept decoded in memory and dropped on every
-// upsert; this assumes one server process per database file.
+// `PRAGMA user_version` and migrated forward when the file is opened.
 class SqliteStore final : public Store {
 public:
     // Opens or creates the file (":memory:" for a private in-memory store);
@@ -79,9 +76,6 @@ private:
 
     sqlite3* m_Db{nullptr};
     std::recursive_mutex m_Mutex;
-    std::optional<std::vector<Shop>> m_Shops;
-    std::optional<std::vector<Product>> m_ProductList; // without assets
-    std::map<std::int64_t, Product> m_ProductsById;    // with assets
 };
 
 } // namespace Brindle::Server

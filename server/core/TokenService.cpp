@@ -4,10 +4,16 @@
 
 namespace Brindle::Server {
 
-TokenService::TokenService(Store& store, const Clock& clock, std::int64_t accessSeconds,
-                           std::int64_t refreshSeconds)
-    : m_Store(store), m_Clock(clock), m_AccessSeconds(accessSeconds),
-      m_RefreshSeconds(refreshSeconds) {}
+namespace {
+// Bounds the memory of the kept tokens (a few hundred bytes each).
+constexpr std::size_t kMaxKeptTokens = 200000;
+} // namespace
+
+TokenService::TokenService(Store& store, const Clock& clock, ChangeWatch& changes,
+                           std::int64_t accessSeconds, std::int64_t refreshSeconds)
+    : m_Store(store), m_Clock(clock), m_Changes(changes),
+      m_Live(kMaxKeptTokens, [](const Store::Token&) { return std::size_t{1}; }),
+      m_AccessSeconds(accessSeconds), m_RefreshSeconds(refreshSeconds) {}
 
 TokenService::Client TokenService::CreateClient(const std::string& name) {
     Client client{Secrets::RandomHex(16), Secrets::RandomToken(32)};
@@ -84,9 +90,19 @@ std::optional<Store::Token> TokenService::Authenticate(const std::string& access
     if (accessToken.empty()) {
         return std::nullopt;
     }
-    auto token = m_Store.FindToken(Secrets::Digest(accessToken));
-    if (!token || token->kind != Store::TokenKind::Access || token->revoked ||
-        token->expiresAt <= m_Clock.NowSeconds()) {
+    const std::string digest = Secrets::Digest(accessToken);
+    // Read before the store, so a revocation after it empties what is kept.
+    const std::int64_t mark = m_Changes.Current().revocations;
+    auto token = m_Live.Find(digest, mark);
+    if (!token) {
+        token = m_Store.FindToken(digest);
+        if (!token || token->kind != Store::TokenKind::Access || token->revoked) {
+            return std::nullopt;
+        }
+        m_Live.Put(digest, mark, *token);
+    }
+    if (token->expiresAt <= m_Clock.NowSeconds()) {
+        m_Live.Erase(digest);
         return std::nullopt;
     }
     return token;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ChangeWatch.h"
 #include "core/Clock.h"
+#include "core/MarkedCache.h"
 #include "core/Store.h"
 
 #include <optional>
@@ -9,7 +11,9 @@
 namespace Brindle::Server {
 
 // OAuth clients and tokens. Tokens are random, handed out once and stored
-// only as digests; refresh tokens rotate on every use.
+// only as digests; refresh tokens rotate on every use. Live access tokens
+// are kept in memory until the store's revocation mark moves, so that a
+// request is checked without a database read.
 class TokenService {
 public:
     struct Issued {
@@ -23,7 +27,7 @@ public:
         std::string secret;
     };
 
-    TokenService(Store& store, const Clock& clock, std::int64_t accessSeconds,
+    TokenService(Store& store, const Clock& clock, ChangeWatch& changes, std::int64_t accessSeconds,
                  std::int64_t refreshSeconds);
 
     Client CreateClient(const std::string& name);
@@ -36,6 +40,8 @@ public:
     std::optional<Issued> Refresh(const std::string& refreshToken, const std::string& clientId);
     // The live access token record, or none.
     std::optional<Store::Token> Authenticate(const std::string& accessToken);
+    // Access tokens held in memory (for tests and measurements).
+    std::size_t KeptTokens() const { return m_Live.Size(); }
 
 private:
     Issued IssuePair(std::int64_t accountId, const std::string& clientId,
@@ -43,6 +49,8 @@ private:
 
     Store& m_Store;
     const Clock& m_Clock;
+    ChangeWatch& m_Changes;
+    MarkedCache<Store::Token> m_Live;
     std::int64_t m_AccessSeconds;
     std::int64_t m_RefreshSeconds;
 };

@@ -220,6 +220,30 @@ TEST_F(ContentEndpointsTest, CatalogueChangesShowInTheNextAnswer) {
     EXPECT_EQ(GetJson("//api/v2/shops/en-GB")[1]["name"], "Harbour Market");
 }
 
+// Answers are kept in memory: a change made by another server process on the
+// same database shows once the server reads the change marks again, within
+// the poll interval of its own clock, never later.
+TEST_F(ContentEndpointsTest, AnotherProcesssChangeShowsWithinThePoll) {
+    EXPECT_EQ(GetJson("//api/v2/products/en-GB")[1]["name"], "Olives");
+    EXPECT_EQ(GetJson("//api/v2/product/12/el-GR")["title"], "");
+    EXPECT_EQ(GetJson("//api/v2/shops/en-GB")[1]["name"], "Harbour Shop");
+    const auto other = backEnd.OpenAnotherStore();
+    auto olives = *other->FindProduct(12);
+    olives.texts["en-GB"].name = "Green Olives";
+    olives.texts["el-GR"].title = kGreekName;
+    other->UpsertProduct(olives);
+    Store::Shop shop = other->ListShops()[1];
+    shop.texts["en-GB"].name = "Harbour Market";
+    other->UpsertShop(shop);
+
+    EXPECT_EQ(GetJson("//api/v2/products/en-GB")[1]["name"], "Olives");
+    EXPECT_EQ(GetJson("//api/v2/shops/en-GB")[1]["name"], "Harbour Shop");
+    backEnd.clock.AdvanceSeconds(1);
+    EXPECT_EQ(GetJson("//api/v2/products/en-GB")[1]["name"], "Green Olives");
+    EXPECT_EQ(GetJson("//api/v2/product/12/el-GR")["title"], kGreekName);
+    EXPECT_EQ(GetJson("//api/v2/shops/en-GB")[1]["name"], "Harbour Market");
+}
+
 TEST(DemoCatalogueTest, SeedsTwelveOrMoreProductsInBothLanguages) {
     TestBackEnd backEnd;
     Brindle::Server::ServerLog log([](const std::string&) {});

@@ -1,5 +1,7 @@
 #include "server/TestBackEnd.h"
 
+#include "core/Secrets.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -60,6 +62,26 @@ TEST_F(OAuthTokenTest, RefreshGrantRotatesAndRefusesTheOldRefreshToken) {
         "/oauth/v2/token",
         backEnd.WithClient({{"grant_type", "refresh_token"}, {"refresh_token", refresh}}));
     EXPECT_TRUE(HasStatus(successor, 400));
+}
+
+// Live access tokens are checked from memory; a sign-out made through
+// another server process on the same database ends them once the server
+// reads the change marks again, within the poll interval of its clock.
+TEST_F(OAuthTokenTest, AnotherProcesssRevocationEndsKeptTokensWithinThePoll) {
+    const auto kept = backEnd.SignedInUser("Kept");
+    const auto other = backEnd.SignedInUser("Other");
+    for (const auto* tokens : {&kept, &other}) {
+        EXPECT_TRUE(HasStatus(backEnd.Get("//api/v2/products/en-GB", tokens->access), 200));
+    }
+    const auto otherProcess = backEnd.OpenAnotherStore();
+    const auto record = otherProcess->FindToken(Brindle::Server::Secrets::Digest(kept.access));
+    ASSERT_TRUE(record);
+    otherProcess->RevokeSession(record->sessionId);
+
+    EXPECT_TRUE(HasStatus(backEnd.Get("//api/v2/products/en-GB", kept.access), 200));
+    backEnd.clock.AdvanceSeconds(1);
+    EXPECT_TRUE(HasStatus(backEnd.Get("//api/v2/products/en-GB", kept.access), 401));
+    EXPECT_TRUE(HasStatus(backEnd.Get("//api/v2/products/en-GB", other.access), 200));
 }
 
 TEST_F(OAuthTokenTest, ConcurrentUsesOfOneRefreshTokenRotateItOnce) {

@@ -105,7 +105,9 @@ TEST_F(ServerCommandLineTest, RefusesBadOptionsWithUsage) {
           {"--frobnicate"},
           {"--db"},
           {"--tls-cert", "only-the-cert.pem"},
-          {"--password-cost", "huge"}}) {
+          {"--password-cost", "huge"},
+          {"--hashes", "0"},
+          {"--change-poll-ms", "-1"}}) {
         ServerProcess server(arguments, dir / "bad.log");
         ASSERT_TRUE(server.Started());
         EXPECT_FALSE(server.WaitForFile(dir / "never", 10));

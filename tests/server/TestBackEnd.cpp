@@ -78,6 +78,10 @@ TestBackEnd::TestBackEnd(const std::function<void(ServerConfig&)>& adjust) {
     client = m_Server->Tokens().CreateClient("tests");
 }
 
+std::unique_ptr<Brindle::Server::Store> TestBackEnd::OpenAnotherStore() const {
+    return std::make_unique<Brindle::Server::SqliteStore>(config.databasePath);
+}
+
 void TestBackEnd::Stop() {
     m_Server.reset();
     store.reset();

@@ -60,6 +60,10 @@ public:
     // A confirmed account with a session, for tests that only need to be signed in.
     Tokens SignedInUser(const std::string& username = "Reader");
 
+    // The server's database opened a second time, as another server process
+    // on it would open it.
+    std::unique_ptr<Brindle::Server::Store> OpenAnotherStore() const;
+
     // Stops serving and closes the database, leaving the files for a test to read.
     void Stop();
 
