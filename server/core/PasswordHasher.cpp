@@ -7,8 +7,7 @@
 namespace Brindle::Server {
 
 PasswordHasher::PasswordHasher(Cost cost, int maxConcurrent)
-    : m_Cost(cost),
-      m_Slots(std::make_unique<std::counting_semaphore<1024>>(std::clamp(maxConcurrent, 1, 1024))) {
+    : m_Cost(cost), m_Slots(std::make_unique<FairSlots>(std::clamp(maxConcurrent, 1, 1024))) {
     m_DummyHash = Hash("dummy password for timing");
 }
 
@@ -25,11 +24,7 @@ PasswordHasher::Cost PasswordHasher::ModerateCost() {
 }
 
 template <typename Work> auto PasswordHasher::Limited(Work work) const {
-    m_Slots->acquire();
-    struct Release {
-        std::counting_semaphore<1024>& slots;
-        ~Release() { slots.release(); }
-    } release{*m_Slots};
+    const FairSlots::Held slot(*m_Slots);
     return work();
 }
 

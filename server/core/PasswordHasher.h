@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/FairSlots.h"
+
 #include <cstddef>
 #include <memory>
-#include <semaphore>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,8 @@ namespace Brindle::Server {
 // Argon2id password hashes. The cost is a setting: production keeps the
 // interactive level, tests use the library minimum so they stay fast. Each
 // hash takes the cost's memory (64 MiB at the interactive level), so at most
-// `maxConcurrent` run at once, whatever the number of request threads.
+// `maxConcurrent` run at once, whatever the number of request threads, and
+// the rest wait their turn in arrival order.
 class PasswordHasher {
 public:
     struct Cost {
@@ -37,7 +39,7 @@ private:
     template <typename Work> auto Limited(Work work) const;
 
     Cost m_Cost;
-    std::unique_ptr<std::counting_semaphore<1024>> m_Slots;
+    std::unique_ptr<FairSlots> m_Slots;
     std::string m_DummyHash;
 };
 
