@@ -9,7 +9,6 @@
 namespace Brindle::Server {
 
 class PostgresConnection;
-class PostgresResult;
 
 // The store in PostgreSQL, shared by every server process behind one
 // address: the database decides what they share (a refresh token rotates
