@@ -4,7 +4,7 @@
 #include "core/CommandLine.h"
 #include "core/DemoSeeder.h"
 #include "core/Secrets.h"
-#include "core/SqliteStore.h"
+#include "core/StoreFactory.h"
 #include "core/SystemClock.h"
 
 #include <csignal>
@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     ServerLog log;
     SystemClock clock;
     try {
-        SqliteStore store(config.databasePath);
-        ApiServer server(config, store, clock, log);
-        if (config.demo && !SeedDemo(config, store, server.Hasher(), log, clock.NowSeconds())) {
+        const std::unique_ptr<Store> store = StoreFactory::Open(config, log);
+        ApiServer server(config, *store, clock, log);
+        if (config.demo && !SeedDemo(config, *store, server.Hasher(), log, clock.NowSeconds())) {
             return 1;
         }
         std::string error;

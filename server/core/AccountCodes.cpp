@@ -15,14 +15,6 @@ std::string AccountCodes::Issue(std::int64_t accountId, const std::string& purpo
 
 bool AccountCodes::Redeem(std::int64_t accountId, const std::string& purpose,
                           const std::string& code) {
-    const auto stored = m_Store.FindCode(accountId, purpose);
-    if (!stored) {
-        return false;
-    }
-    if (stored->expiresAt <= m_Clock.NowSeconds() || stored->failedAttempts >= m_MaxAttempts) {
-        m_Store.DeleteCode(accountId, purpose);
-        return false;
-    }
     std::string trimmed = code;
     while (!trimmed.empty() && trimmed.back() == ' ') {
         trimmed.pop_back();
@@ -30,13 +22,11 @@ bool AccountCodes::Redeem(std::int64_t accountId, const std::string& purpose,
     while (!trimmed.empty() && trimmed.front() == ' ') {
         trimmed.erase(trimmed.begin());
     }
-    const std::string digest = Secrets::KeyedDigest(trimmed, m_Key);
-    if (!Secrets::ConstantTimeEquals(digest, stored->digest)) {
-        m_Store.CountFailedCodeAttempt(accountId, purpose);
-        return false;
-    }
-    m_Store.DeleteCode(accountId, purpose);
-    return true;
+    // Compared by the database, where only one of several processes (or
+    // threads) sending the same code at once can delete it. The digest is
+    // keyed, so the comparison's timing says nothing about the code.
+    return m_Store.RedeemCode(accountId, purpose, Secrets::KeyedDigest(trimmed, m_Key),
+                              m_Clock.NowSeconds(), m_MaxAttempts);
 }
 
 } // namespace Brindle::Server

@@ -1,5 +1,7 @@
 #include "core/CommandLine.h"
 
+#include "core/StoreFactory.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -39,12 +41,17 @@ bool ParseListen(const std::string& text, ServerConfig& config) {
 
 std::string CommandLine::Usage() {
     return "Usage: brindle-server [options]\n"
-           "  --db FILE                 SQLite database file (default brindle-server.db)\n"
+           "  --db FILE|URL             SQLite database file (default brindle-server.db), or\n"
+           "                            postgresql://user[:password]@host[:port]/database\n"
+           "  --db-connections N        PostgreSQL connections (default 8)\n"
+           "  --code-key FILE           key of the mailed codes (default <db>.code-key; with a\n"
+           "                            URL brindle-server.code-key)\n"
            "  --listen HOST:PORT        address to serve on (default 127.0.0.1:8787)\n"
            "  --public-url URL          base of media URLs in answers (default from --listen)\n"
            "  --media-dir DIR           media folder served under /media/ (default media)\n"
            "  --outbox DIR              folder for outgoing mail files (default outbox)\n"
-           "  --upload-dir DIR          folder for story uploads (default beside the database)\n"
+           "  --upload-dir DIR          folder for story uploads (default beside the database;\n"
+           "                            with a URL: uploads)\n"
            "  --tls-cert FILE           PEM certificate; with --tls-key serves HTTPS\n"
            "  --tls-key FILE            PEM private key\n"
            "  --demo                    seed the demo catalogue and generate missing media\n"
@@ -69,6 +76,20 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
          [&](const std::string& v) {
              c.databasePath = v;
              return true;
+         }},
+        {"--db-connections",
+         [&](const std::string& v) {
+             std::int64_t n = 0;
+             if (!ParseInt(v, n) || n < 1 || n > 256) {
+                 return false;
+             }
+             c.databaseConnections = static_cast<int>(n);
+             return true;
+         }},
+        {"--code-key",
+         [&](const std::string& v) {
+             c.codeKeyFile = v;
+             return !v.empty();
          }},
         {"--listen", [&](const std::string& v) { return ParseListen(v, c); }},
         {"--public-url",
@@ -186,6 +207,16 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
         if (!it->second(arguments[++i])) {
             result.error = "invalid value for " + arg;
             return result;
+        }
+    }
+    // A URL is no place for files: the defaults that a SQLite file's path
+    // gives are plain names in the working folder instead.
+    if (StoreFactory::IsPostgresUrl(c.databasePath)) {
+        if (c.codeKeyFile.empty()) {
+            c.codeKeyFile = "brindle-server.code-key";
+        }
+        if (c.uploadDir.empty()) {
+            c.uploadDir = "uploads";
         }
     }
     if (c.tlsCert.empty() != c.tlsKey.empty()) {

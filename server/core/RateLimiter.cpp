@@ -3,51 +3,32 @@
 namespace Brindle::Server {
 
 namespace {
-constexpr std::size_t kPruneAbove = 100000; // bounds memory under a flood of keys
-}
+// Idle rows are dropped every this many events, which bounds the table under
+// a flood of keys without a query per event.
+constexpr unsigned kPruneEvery = 1024;
+} // namespace
 
-RateLimiter::RateLimiter(const Clock& clock, int limit, std::int64_t windowSeconds,
-                         std::int64_t lockoutSeconds)
-    : m_Clock(clock), m_Limit(limit), m_Window(windowSeconds), m_Lockout(lockoutSeconds) {}
+RateLimiter::RateLimiter(Store& store, const Clock& clock, std::string name, int limit,
+                         std::int64_t windowSeconds, std::int64_t lockoutSeconds)
+    : m_Store(store),
+      m_Clock(clock), m_Rule{std::move(name), limit, windowSeconds, lockoutSeconds} {}
 
 std::int64_t RateLimiter::LockedFor(const std::string& key) {
-    std::lock_guard lock(m_Mutex);
-    const auto it = m_Entries.find(key);
     const std::int64_t now = m_Clock.NowSeconds();
-    if (it == m_Entries.end() || it->second.lockedUntil <= now) {
-        return 0;
-    }
-    return it->second.lockedUntil - now;
+    const std::int64_t until = m_Store.RateLockedUntil(m_Rule.limiter, key);
+    return until > now ? until - now : 0;
 }
 
 void RateLimiter::Record(const std::string& key) {
-    std::lock_guard lock(m_Mutex);
     const std::int64_t now = m_Clock.NowSeconds();
-    if (m_Entries.size() > kPruneAbove) {
-        Prune(now);
+    if (m_Recorded.fetch_add(1, std::memory_order_relaxed) % kPruneEvery == kPruneEvery - 1) {
+        m_Store.PruneRateEvents(now);
     }
-    Entry& entry = m_Entries[key];
-    if (now - entry.windowStart >= m_Window) {
-        entry.count = 0;
-        entry.windowStart = now;
-    }
-    if (++entry.count >= m_Limit) {
-        entry.lockedUntil = now + m_Lockout;
-        entry.count = 0;
-        entry.windowStart = entry.lockedUntil;
-    }
+    m_Store.RecordRateEvent(m_Rule, key, now);
 }
 
 void RateLimiter::Clear(const std::string& key) {
-    std::lock_guard lock(m_Mutex);
-    m_Entries.erase(key);
-}
-
-void RateLimiter::Prune(std::int64_t now) {
-    for (auto it = m_Entries.begin(); it != m_Entries.end();) {
-        const bool idle = it->second.lockedUntil <= now && now - it->second.windowStart >= m_Window;
-        it = idle ? m_Entries.erase(it) : std::next(it);
-    }
+    m_Store.ClearRateEvents(m_Rule.limiter, key);
 }
 
 } // namespace Brindle::Server

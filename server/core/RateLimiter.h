@@ -1,20 +1,23 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/Store.h"
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace Brindle::Server {
 
-// Counts events per key (a user name, a client address) in a sliding window;
-// a key that reaches the limit is refused until its lock-out has passed.
+// Counts events per key (a user name, a client address) in a window; a key
+// that reaches the limit is refused until its lock-out has passed. The
+// counts live in the store, so that every process sharing the database
+// counts the same events.
 class RateLimiter {
 public:
-    RateLimiter(const Clock& clock, int limit, std::int64_t windowSeconds,
-                std::int64_t lockoutSeconds);
+    // `name` tells this limiter's rows from the others' in the store.
+    RateLimiter(Store& store, const Clock& clock, std::string name, int limit,
+                std::int64_t windowSeconds, std::int64_t lockoutSeconds);
 
     // Seconds until the key may try again; 0 when it is not locked.
     std::int64_t LockedFor(const std::string& key);
@@ -22,19 +25,10 @@ public:
     void Clear(const std::string& key);
 
 private:
-    struct Entry {
-        int count{0};
-        std::int64_t windowStart{0};
-        std::int64_t lockedUntil{0};
-    };
-    void Prune(std::int64_t now);
-
+    Store& m_Store;
     const Clock& m_Clock;
-    int m_Limit;
-    std::int64_t m_Window;
-    std::int64_t m_Lockout;
-    std::unordered_map<std::string, Entry> m_Entries;
-    std::mutex m_Mutex;
+    Store::RateRule m_Rule;
+    std::atomic<unsigned> m_Recorded{0};
 };
 
 } // namespace Brindle::Server

@@ -11,17 +11,23 @@ namespace Brindle::Server {
 
 // Every setting of the server, with its default.
 struct ServerConfig {
+    // A SQLite file, or a postgresql:// (postgres://) URL for PostgreSQL.
     std::string databasePath{"brindle-server.db"};
+    // Connections to PostgreSQL, each serving one request thread at a time.
+    int databaseConnections{8};
     std::string listenHost{"127.0.0.1"};
     int listenPort{8787}; // 0 picks a free port (tests)
     // Base of the media URLs in answers; empty: http(s)://listenHost:port.
     std::string publicUrl;
     std::string mediaDir{"media"};
     std::string outboxDir{"outbox"};
-    // Story uploads; empty: "uploads" beside the database file.
+    // Story uploads; empty: "uploads" beside the database file. With a
+    // PostgreSQL URL it must be set (the command line's default: "uploads").
     std::string uploadDir;
     // Owner-only file with the key of the mailed codes' digests, made at the
-    // first start; empty: the database's path with ".code-key" appended.
+    // first start; empty: the database's path with ".code-key" appended. With
+    // a PostgreSQL URL it must be set (the command line's default:
+    // "brindle-server.code-key"); every process on one database needs the same key.
     std::string codeKeyFile;
     std::string tlsCert;
     std::string tlsKey;

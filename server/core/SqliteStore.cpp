@@ -1,139 +1,18 @@
 #include "core/SqliteStore.h"
 
+#include "core/CatalogueTexts.h"
 #include "core/PrivateFile.h"
 #include "core/SqliteStatement.h"
+#include "core/StoreSchema.h"
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
-#include <array>
 #include <filesystem>
 #include <stdexcept>
 
 namespace Brindle::Server {
 
 namespace {
-
-using Json = nlohmann::json;
-
-// Each entry moves the schema one version forward; never edit a released one.
-constexpr std::array kMigrations{
-    R"sql(
-CREATE TABLE accounts (
-    id INTEGER PRIMARY KEY,
-    username TEXT NOT NULL UNIQUE COLLATE NOCASE,
-    email TEXT NOT NULL UNIQUE COLLATE NOCASE,
-    name TEXT NOT NULL DEFAULT '',
-    password_hash TEXT NOT NULL,
-    confirmed INTEGER NOT NULL DEFAULT 0,
-    achievement_points INTEGER NOT NULL DEFAULT 0,
-    created_at INTEGER NOT NULL
-);
-CREATE TABLE codes (
-    account_id INTEGER NOT NULL REFERENCES accounts(id),
-    purpose TEXT NOT NULL,
-    digest TEXT NOT NULL,
-    expires_at INTEGER NOT NULL,
-    failed_attempts INTEGER NOT NULL DEFAULT 0,
-    PRIMARY KEY (account_id, purpose)
-);
-CREATE TABLE clients (
-    client_id TEXT PRIMARY KEY,
-    secret_digest TEXT NOT NULL,
-    name TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE tokens (
-    digest TEXT PRIMARY KEY,
-    kind INTEGER NOT NULL,
-    account_id INTEGER NOT NULL REFERENCES accounts(id),
-    client_id TEXT NOT NULL,
-    session_id TEXT NOT NULL,
-    expires_at INTEGER NOT NULL,
-    revoked INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX tokens_session ON tokens(session_id);
-CREATE INDEX tokens_account ON tokens(account_id);
-CREATE TABLE shops (
-    id INTEGER PRIMARY KEY,
-    picture TEXT NOT NULL DEFAULT '',
-    longitude TEXT NOT NULL DEFAULT '',
-    latitude TEXT NOT NULL DEFAULT '',
-    beacon_id TEXT NOT NULL DEFAULT '',
-    map_url TEXT NOT NULL DEFAULT '',
-    phone TEXT NOT NULL DEFAULT '',
-    texts TEXT NOT NULL DEFAULT '{}'
-);
-CREATE INDEX shops_beacon ON shops(beacon_id COLLATE NOCASE);
-CREATE TABLE products (
-    id INTEGER PRIMARY KEY,
-    discount INTEGER NOT NULL DEFAULT 0,
-    marker_width INTEGER NOT NULL DEFAULT 0,
-    presentation_template INTEGER NOT NULL DEFAULT 1,
-    marker TEXT NOT NULL DEFAULT '',
-    cover TEXT NOT NULL DEFAULT '',
-    creator_image TEXT NOT NULL DEFAULT '',
-    creator_video TEXT NOT NULL DEFAULT '',
-    texts TEXT NOT NULL DEFAULT '{}'
-);
-CREATE TABLE product_shops (
-    product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE,
-    position INTEGER NOT NULL,
-    shop_id INTEGER NOT NULL,
-    PRIMARY KEY (product_id, position)
-);
-CREATE TABLE assets (
-    id INTEGER PRIMARY KEY,
-    product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE,
-    position INTEGER NOT NULL,
-    type INTEGER NOT NULL,
-    url TEXT NOT NULL DEFAULT '',
-    duration INTEGER NOT NULL DEFAULT 0,
-    audio TEXT NOT NULL DEFAULT '',
-    texts TEXT NOT NULL DEFAULT '{}'
-);
-CREATE INDEX assets_product ON assets(product_id, position);
-CREATE TABLE stories (
-    id INTEGER PRIMARY KEY,
-    account_id INTEGER NOT NULL,
-    product_id INTEGER NOT NULL,
-    caption TEXT NOT NULL,
-    original_filename TEXT NOT NULL,
-    stored_file TEXT NOT NULL,
-    size INTEGER NOT NULL,
-    created_at INTEGER NOT NULL
-);
-CREATE TABLE achievements (
-    id INTEGER PRIMARY KEY,
-    account_id INTEGER NOT NULL,
-    product_id INTEGER NOT NULL,
-    points INTEGER NOT NULL,
-    play_time INTEGER NOT NULL,
-    created_at INTEGER NOT NULL
-);
-CREATE TABLE events (
-    id INTEGER PRIMARY KEY,
-    account_id INTEGER NOT NULL,
-    product_id INTEGER NOT NULL,
-    action TEXT NOT NULL,
-    created_at INTEGER NOT NULL
-);
-CREATE TABLE discounts (
-    code TEXT PRIMARY KEY,
-    account_id INTEGER NOT NULL,
-    product_id INTEGER NOT NULL,
-    beacon_id TEXT NOT NULL,
-    shop_id INTEGER,
-    created_at INTEGER NOT NULL
-);
-)sql",
-    R"sql(
-CREATE TABLE change_marks (
-    name TEXT PRIMARY KEY,
-    value INTEGER NOT NULL
-);
-INSERT INTO change_marks (name, value) VALUES ('catalogue', 0), ('revocations', 0);
-)sql",
-};
 
 class Transaction {
 public:
@@ -156,87 +35,6 @@ private:
     sqlite3* m_Db;
     bool m_Committed{false};
 };
-
-Json ShopTextsToJson(const Store::Localised<Store::ShopTexts>& texts) {
-    Json out = Json::object();
-    for (const auto& [culture, t] : texts) {
-        out[culture] = {{"name", t.name},
-                        {"description", t.description},
-                        {"address", t.address},
-                        {"workingHours", t.workingHours},
-                        {"category", t.category}};
-    }
-    return out;
-}
-
-std::string Get(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
-}
-
-Json ParseObject(const std::string& text) {
-    Json parsed = Json::parse(text, nullptr, false);
-    return parsed.is_object() ? parsed : Json::object();
-}
-
-Store::Localised<Store::ShopTexts> ShopTextsFromJson(const std::string& text) {
-    Store::Localised<Store::ShopTexts> out;
-    // Named, so the parsed object outlives the loop over its items.
-    const Json parsed = ParseObject(text);
-    for (const auto& [culture, t] : parsed.items()) {
-        out[culture] = {Get(t, "name"), Get(t, "description"), Get(t, "address"),
-                        Get(t, "workingHours"), Get(t, "category")};
-    }
-    return out;
-}
-
-Json ProductTextsToJson(const Store::Localised<Store::ProductTexts>& texts) {
-    Json out = Json::object();
-    for (const auto& [culture, t] : texts) {
-        out[culture] = {{"name", t.name},
-                        {"info", t.info},
-                        {"title", t.title},
-                        {"description", t.description},
-                        {"creatorName", t.creatorName},
-                        {"creatorDescription", t.creatorDescription},
-                        {"creatorContactInfo", t.creatorContactInfo}};
-    }
-    return out;
-}
-
-Store::Localised<Store::ProductTexts> ProductTextsFromJson(const std::string& text) {
-    Store::Localised<Store::ProductTexts> out;
-    // Named, so the parsed object outlives the loop over its items.
-    const Json parsed = ParseObject(text);
-    for (const auto& [culture, t] : parsed.items()) {
-        out[culture] = {Get(t, "name"),
-                        Get(t, "info"),
-                        Get(t, "title"),
-                        Get(t, "description"),
-                        Get(t, "creatorName"),
-                        Get(t, "creatorDescription"),
-                        Get(t, "creatorContactInfo")};
-    }
-    return out;
-}
-
-Json AssetTextsToJson(const Store::Localised<Store::AssetTexts>& texts) {
-    Json out = Json::object();
-    for (const auto& [culture, t] : texts) {
-        out[culture] = {{"title", t.title}, {"description", t.description}};
-    }
-    return out;
-}
-
-Store::Localised<Store::AssetTexts> AssetTextsFromJson(const std::string& text) {
-    Store::Localised<Store::AssetTexts> out;
-    // Named, so the parsed object outlives the loop over its items.
-    const Json parsed = ParseObject(text);
-    for (const auto& [culture, t] : parsed.items()) {
-        out[culture] = {Get(t, "title"), Get(t, "description")};
-    }
-    return out;
-}
 
 Store::Account ReadAccount(const SqliteStatement& s) {
     Store::Account a;
@@ -301,7 +99,7 @@ SqliteStore::~SqliteStore() {
 }
 
 int SqliteStore::LatestSchemaVersion() {
-    return static_cast<int>(kMigrations.size());
+    return StoreSchema::LatestVersion();
 }
 
 void SqliteStore::RunScript(const char* sql) {
@@ -333,16 +131,23 @@ int SqliteStore::ReadUserVersion() {
 }
 
 void SqliteStore::Migrate() {
-    const int current = ReadUserVersion();
-    if (current > LatestSchemaVersion()) {
-        throw std::runtime_error("database schema version " + std::to_string(current) +
-                                 " is newer than this server");
-    }
-    for (int version = current; version < LatestSchemaVersion(); ++version) {
+    // The version is read inside each step's write transaction, so that of
+    // two processes opening a new file at once the second finds the first's
+    // steps done rather than running them again.
+    for (;;) {
         Transaction transaction(m_Db);
-        RunScript(kMigrations[static_cast<std::size_t>(version)]);
+        const int current = ReadUserVersion();
+        if (current > LatestSchemaVersion()) {
+            throw std::runtime_error("database schema version " + std::to_string(current) +
+                                     " is newer than this server");
+        }
+        if (current == LatestSchemaVersion()) {
+            transaction.Commit();
+            return;
+        }
+        RunScript(StoreSchema::Step(current + 1, StoreSchema::Dialect::Sqlite));
         // PRAGMA takes no bound values; the number is our own constant.
-        RunScript(("PRAGMA user_version=" + std::to_string(version + 1)).c_str());
+        RunScript(("PRAGMA user_version=" + std::to_string(current + 1)).c_str());
         transaction.Commit();
     }
 }
@@ -491,21 +296,35 @@ std::optional<Store::Code> SqliteStore::FindCode(std::int64_t accountId,
     return Code{s.Text(0), s.Int(1), static_cast<int>(s.Int(2))};
 }
 
-void SqliteStore::CountFailedCodeAttempt(std::int64_t accountId, const std::string& purpose) {
+bool SqliteStore::RedeemCode(std::int64_t accountId, const std::string& purpose,
+                             const std::string& digest, std::int64_t now, int maxAttempts) {
     std::lock_guard lock(m_Mutex);
-    SqliteStatement(m_Db, "UPDATE codes SET failed_attempts = failed_attempts + 1 "
-                          "WHERE account_id = ?1 AND purpose = ?2")
+    Transaction transaction(m_Db);
+    SqliteStatement(m_Db, "DELETE FROM codes WHERE account_id = ?1 AND purpose = ?2 "
+                          "AND digest = ?3 AND expires_at > ?4 AND failed_attempts < ?5")
         .Bind(1, accountId)
         .Bind(2, purpose)
+        .Bind(3, digest)
+        .Bind(4, now)
+        .Bind(5, std::int64_t{maxAttempts})
         .Execute();
-}
-
-void SqliteStore::DeleteCode(std::int64_t accountId, const std::string& purpose) {
-    std::lock_guard lock(m_Mutex);
-    SqliteStatement(m_Db, "DELETE FROM codes WHERE account_id = ?1 AND purpose = ?2")
-        .Bind(1, accountId)
-        .Bind(2, purpose)
-        .Execute();
+    const bool redeemed = sqlite3_changes(m_Db) == 1;
+    if (!redeemed) {
+        SqliteStatement(m_Db, "DELETE FROM codes WHERE account_id = ?1 AND purpose = ?2 "
+                              "AND (expires_at <= ?3 OR failed_attempts >= ?4)")
+            .Bind(1, accountId)
+            .Bind(2, purpose)
+            .Bind(3, now)
+            .Bind(4, std::int64_t{maxAttempts})
+            .Execute();
+        SqliteStatement(m_Db, "UPDATE codes SET failed_attempts = failed_attempts + 1 "
+                              "WHERE account_id = ?1 AND purpose = ?2")
+            .Bind(1, accountId)
+            .Bind(2, purpose)
+            .Execute();
+    }
+    transaction.Commit();
+    return redeemed;
 }
 
 void SqliteStore::CreateClient(const std::string& clientId, const std::string& secretDigest,
@@ -630,7 +449,7 @@ void SqliteStore::UpsertShop(const Shop& shop) {
         .Bind(5, shop.beaconId)
         .Bind(6, shop.mapUrl)
         .Bind(7, shop.phone)
-        .Bind(8, ShopTextsToJson(shop.texts).dump())
+        .Bind(8, CatalogueTexts::ShopToJson(shop.texts))
         .Execute();
     RaiseMark("catalogue");
     transaction.Commit();
@@ -655,7 +474,7 @@ void SqliteStore::UpsertProduct(const Product& product) {
         .Bind(6, product.cover)
         .Bind(7, product.creatorImage)
         .Bind(8, product.creatorVideo)
-        .Bind(9, ProductTextsToJson(product.texts).dump())
+        .Bind(9, CatalogueTexts::ProductToJson(product.texts))
         .Execute();
     std::int64_t position = 0;
     for (const std::int64_t shopId : product.shopIds) {
@@ -678,7 +497,7 @@ void SqliteStore::UpsertProduct(const Product& product) {
             .Bind(5, asset.url)
             .Bind(6, std::int64_t{asset.duration})
             .Bind(7, asset.audio)
-            .Bind(8, AssetTextsToJson(asset.texts).dump())
+            .Bind(8, CatalogueTexts::AssetToJson(asset.texts))
             .Execute();
     }
     RaiseMark("catalogue");
@@ -704,7 +523,7 @@ std::vector<Store::Shop> SqliteStore::LoadShops() {
         shop.beaconId = s.Text(4);
         shop.mapUrl = s.Text(5);
         shop.phone = s.Text(6);
-        shop.texts = ShopTextsFromJson(s.Text(7));
+        shop.texts = CatalogueTexts::ShopFromJson(s.Text(7));
         shops.push_back(std::move(shop));
     }
     return shops;
@@ -722,7 +541,7 @@ std::vector<Store::Asset> SqliteStore::LoadAssets(std::int64_t productId) {
         asset.url = s.Text(2);
         asset.duration = static_cast<int>(s.Int(3));
         asset.audio = s.Text(4);
-        asset.texts = AssetTextsFromJson(s.Text(5));
+        asset.texts = CatalogueTexts::AssetFromJson(s.Text(5));
         assets.push_back(std::move(asset));
     }
     return assets;
@@ -756,25 +575,37 @@ std::vector<Store::Product> SqliteStore::LoadProducts(std::optional<std::int64_t
         p.cover = s.Text(5);
         p.creatorImage = s.Text(6);
         p.creatorVideo = s.Text(7);
-        p.texts = ProductTextsFromJson(s.Text(8));
+        p.texts = CatalogueTexts::ProductFromJson(s.Text(8));
         products.push_back(std::move(p));
     }
-    for (Product& p : products) {
-        p.shopIds = LoadProductShops(p.id);
-        if (id) {
+    if (id) {
+        for (Product& p : products) {
+            p.shopIds = LoadProductShops(p.id);
             p.assets = LoadAssets(p.id);
+        }
+        return products;
+    }
+    // The whole list: every product's shops in one pass rather than a query each.
+    SqliteStatement shops(m_Db, "SELECT product_id, shop_id FROM product_shops "
+                                "ORDER BY product_id, position");
+    auto product = products.begin();
+    while (shops.Step()) {
+        const std::int64_t productId = shops.Int(0);
+        while (product != products.end() && product->id < productId) {
+            ++product;
+        }
+        if (product != products.end() && product->id == productId) {
+            product->shopIds.push_back(shops.Int(1));
         }
     }
     return products;
 }
 
 std::vector<Store::Product> SqliteStore::ListProducts() {
-    std::lock_guard lock(m_Mutex);
     return LoadProducts(std::nullopt);
 }
 
 std::optional<Store::Product> SqliteStore::FindProduct(std::int64_t id) {
-    std::lock_guard lock(m_Mutex);
     auto products = LoadProducts(id);
     if (products.empty()) {
         return std::nullopt;
@@ -796,6 +627,39 @@ std::optional<std::int64_t> SqliteStore::FindShopByBeacon(const std::string& bea
         return std::nullopt;
     }
     return s.Int(0);
+}
+
+void SqliteStore::RecordRateEvent(const RateRule& rule, const std::string& key, std::int64_t now) {
+    std::lock_guard lock(m_Mutex);
+    SqliteStatement(m_Db, StoreSchema::RecordRateEvent(StoreSchema::Dialect::Sqlite))
+        .Bind(1, rule.limiter)
+        .Bind(2, key)
+        .Bind(3, now)
+        .Bind(4, std::int64_t{rule.limit})
+        .Bind(5, rule.window)
+        .Bind(6, rule.lockout)
+        .Execute();
+}
+
+std::int64_t SqliteStore::RateLockedUntil(const std::string& limiter, const std::string& key) {
+    std::lock_guard lock(m_Mutex);
+    SqliteStatement s(m_Db, "SELECT locked_until FROM rate_limits WHERE limiter = ?1 AND key = ?2");
+    return s.Bind(1, limiter).Bind(2, key).Step() ? s.Int(0) : 0;
+}
+
+void SqliteStore::ClearRateEvents(const std::string& limiter, const std::string& key) {
+    std::lock_guard lock(m_Mutex);
+    SqliteStatement(m_Db, "DELETE FROM rate_limits WHERE limiter = ?1 AND key = ?2")
+        .Bind(1, limiter)
+        .Bind(2, key)
+        .Execute();
+}
+
+void SqliteStore::PruneRateEvents(std::int64_t now) {
+    std::lock_guard lock(m_Mutex);
+    SqliteStatement(m_Db, "DELETE FROM rate_limits WHERE window_end <= ?1 AND locked_until <= ?1")
+        .Bind(1, now)
+        .Execute();
 }
 
 std::int64_t SqliteStore::InsertStory(const Story& story) {

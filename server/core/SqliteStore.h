@@ -2,7 +2,6 @@
 
 #include "core/Store.h"
 
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,7 +12,8 @@ struct sqlite3;
 namespace Brindle::Server {
 
 // The store in one SQLite file (WAL journal). The schema is versioned by
-// `PRAGMA user_version` and migrated forward when the file is opened.
+// `PRAGMA user_version` and migrated forward when the file is opened. Calls
+// are serialised on the one connection.
 class SqliteStore final : public Store {
 public:
     // Opens or creates the file (":memory:" for a private in-memory store);
@@ -36,8 +36,8 @@ public:
     std::int64_t AddAchievement(const Achievement& achievement) override;
     void StoreCode(std::int64_t accountId, const std::string& purpose, const Code& code) override;
     std::optional<Code> FindCode(std::int64_t accountId, const std::string& purpose) override;
-    void CountFailedCodeAttempt(std::int64_t accountId, const std::string& purpose) override;
-    void DeleteCode(std::int64_t accountId, const std::string& purpose) override;
+    bool RedeemCode(std::int64_t accountId, const std::string& purpose, const std::string& digest,
+                    std::int64_t now, int maxAttempts) override;
     void CreateClient(const std::string& clientId, const std::string& secretDigest,
                       const std::string& name) override;
     std::optional<std::string> FindClientSecretDigest(const std::string& clientId) override;
@@ -55,6 +55,10 @@ public:
     std::optional<Product> FindProduct(std::int64_t id) override;
     bool ProductExists(std::int64_t id) override;
     std::optional<std::int64_t> FindShopByBeacon(const std::string& beaconId) override;
+    void RecordRateEvent(const RateRule& rule, const std::string& key, std::int64_t now) override;
+    std::int64_t RateLockedUntil(const std::string& limiter, const std::string& key) override;
+    void ClearRateEvents(const std::string& limiter, const std::string& key) override;
+    void PruneRateEvents(std::int64_t now) override;
     std::int64_t InsertStory(const Story& story) override;
     std::vector<Story> ListStories() override;
     void InsertEvent(const Event& event) override;

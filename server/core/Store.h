@@ -9,9 +9,11 @@
 
 namespace Brindle::Server {
 
-// Everything the back end keeps. The SQLite implementation serves one
-// machine; another database can implement the same interface. Every method is
-// safe to call from several request threads at once.
+// Everything the back end keeps: in one SQLite file for one process, or in
+// PostgreSQL for several processes behind one address, where the database
+// decides what they share (sessions, codes, rate limits). Every method is
+// safe to call from several request threads at once and throws
+// std::runtime_error when the database fails.
 class Store {
 public:
     struct Account {
@@ -157,8 +159,13 @@ public:
     virtual void StoreCode(std::int64_t accountId, const std::string& purpose,
                            const Code& code) = 0;
     virtual std::optional<Code> FindCode(std::int64_t accountId, const std::string& purpose) = 0;
-    virtual void CountFailedCodeAttempt(std::int64_t accountId, const std::string& purpose) = 0;
-    virtual void DeleteCode(std::int64_t accountId, const std::string& purpose) = 0;
+    // Spends the code in one atomic step when `digest` is its digest, it has
+    // not expired at `now` and it has had fewer than `maxAttempts` failed
+    // tries: true only for the one call that deleted it, however many
+    // processes try at once. A wrong digest counts a failed try; an expired or
+    // exhausted code is dropped.
+    virtual bool RedeemCode(std::int64_t accountId, const std::string& purpose,
+                            const std::string& digest, std::int64_t now, int maxAttempts) = 0;
 
     // OAuth clients, kept with the digest of their secret.
     virtual void CreateClient(const std::string& clientId, const std::string& secretDigest,
@@ -185,6 +192,25 @@ public:
     virtual std::optional<Product> FindProduct(std::int64_t id) = 0;
     virtual bool ProductExists(std::int64_t id) = 0;
     virtual std::optional<std::int64_t> FindShopByBeacon(const std::string& beaconId) = 0;
+
+    // Rate limits, counted in the database so that every process sharing it
+    // counts the same events. `limiter` names the rule; a key that reaches
+    // `limit` events within `window` seconds is locked out for `lockout`
+    // seconds, after which its count starts afresh.
+    struct RateRule {
+        std::string limiter;
+        int limit{1};
+        std::int64_t window{0};
+        std::int64_t lockout{0};
+    };
+    // Counts one event in one atomic statement or transaction.
+    virtual void RecordRateEvent(const RateRule& rule, const std::string& key,
+                                 std::int64_t now) = 0;
+    // The end of the key's lock-out; 0 when it has never been locked.
+    virtual std::int64_t RateLockedUntil(const std::string& limiter, const std::string& key) = 0;
+    virtual void ClearRateEvents(const std::string& limiter, const std::string& key) = 0;
+    // Drops the rows of keys whose window has ended and lock-out has passed.
+    virtual void PruneRateEvents(std::int64_t now) = 0;
 
     // Reports.
     virtual std::int64_t InsertStory(const Story& story) = 0;

@@ -32,7 +32,7 @@ std::filesystem::path KeyFile(const TestBackEnd& backEnd) {
 }
 
 TEST(CodeKeyTest, StoredCodeDigestNeedsTheKeyFile) {
-    TestBackEnd backEnd;
+    TestBackEnd backEnd(TestBackEnd::Database::SqliteFile);
     const std::string code = Register(backEnd);
     ASSERT_EQ(code.size(), 6u);
     const auto account = backEnd.store->FindAccountByUsername("coder");
@@ -65,10 +65,10 @@ class CodeKeyRestartTest : public ::testing::TestWithParam<RestartCase> {};
 // A code mailed before a restart confirms after it with the same key file;
 // with another key it is only a wrong code.
 TEST_P(CodeKeyRestartTest, CodeConfirmsAfterARestartOnlyWithTheSameKey) {
-    TestBackEnd first;
+    TestBackEnd first(TestBackEnd::Database::SqliteFile);
     const std::string code = Register(first);
     first.Stop();
-    TestBackEnd second([&](ServerConfig& config) {
+    TestBackEnd second(TestBackEnd::Database::SqliteFile, [&](ServerConfig& config) {
         config.databasePath = first.config.databasePath;
         config.outboxDir = first.config.outboxDir;
         if (GetParam().sameKeyFile) {
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Restarts, CodeKeyRestartTest,
                          });
 
 TEST(CodeKeyTest, DatabaseKeyAndMailsAreOwnerOnly) {
-    TestBackEnd backEnd;
+    TestBackEnd backEnd(TestBackEnd::Database::SqliteFile);
     Register(backEnd);
     std::vector<std::filesystem::path> files{
         backEnd.config.databasePath, backEnd.config.databasePath + "-wal",

@@ -18,7 +18,7 @@ std::string ReadBytes(const std::filesystem::path& file) {
 // Walks an account through every call that handles a secret, then looks for
 // each secret in the log and in the database files.
 TEST(SecretKeepingTest, NoPasswordTokenCodeOrClientSecretInTheLogOrTheDatabase) {
-    TestBackEnd backEnd;
+    TestBackEnd backEnd(TestBackEnd::Database::SqliteFile);
     std::vector<std::string> secrets{backEnd.client.secret, "Initial1", "Changed2", "Renewed3"};
     ASSERT_TRUE(HasStatus(backEnd.PostForm("/api/v2/account/register",
                                            backEnd.WithClient({{"username", "keeper"},

@@ -1,6 +1,7 @@
 #include "server/TestBackEnd.h"
 
 #include "core/Secrets.h"
+#include "core/StoreFactory.h"
 
 #include <algorithm>
 #include <fstream>
@@ -43,12 +44,21 @@ std::string ReadFile(const std::filesystem::path& file) {
     return ::testing::AssertionSuccess();
 }
 
-TestBackEnd::TestBackEnd(const std::function<void(ServerConfig&)>& adjust) {
+TestBackEnd::TestBackEnd(const std::function<void(ServerConfig&)>& adjust)
+    : TestBackEnd(Database::Default, adjust) {}
+
+TestBackEnd::TestBackEnd(Database database, const std::function<void(ServerConfig&)>& adjust) {
     if (!Brindle::Server::Secrets::Initialise()) {
         throw std::runtime_error("libsodium cannot start");
     }
     dir = FreshDirectory();
     config.databasePath = (dir / "server.db").string();
+    if (database == Database::Default && PostgresTestDatabase::ServerUrl()) {
+        postgres = std::make_unique<PostgresTestDatabase>();
+        config.databasePath = postgres->Url();
+        config.codeKeyFile = (dir / "server.code-key").string();
+        config.databaseConnections = 4;
+    }
     config.listenHost = "127.0.0.1";
     config.listenPort = 0;
     config.mediaDir = (dir / "media").string();
@@ -64,12 +74,13 @@ TestBackEnd::TestBackEnd(const std::function<void(ServerConfig&)>& adjust) {
         std::lock_guard lock(m_LogMutex);
         m_LogLines.push_back(line);
     });
-    store = std::make_unique<Brindle::Server::SqliteStore>(config.databasePath);
+    store = Brindle::Server::StoreFactory::Open(config, *m_Log);
     m_Server = std::make_unique<Brindle::Server::ApiServer>(config, *store, clock, *m_Log);
     std::string error;
     if (!m_Server->Start(error)) {
         m_Server.reset();
         store.reset();
+        postgres.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
         throw std::runtime_error("the test server cannot start: " + error);
@@ -79,7 +90,7 @@ TestBackEnd::TestBackEnd(const std::function<void(ServerConfig&)>& adjust) {
 }
 
 std::unique_ptr<Brindle::Server::Store> TestBackEnd::OpenAnotherStore() const {
-    return std::make_unique<Brindle::Server::SqliteStore>(config.databasePath);
+    return Brindle::Server::StoreFactory::Open(config, *m_Log);
 }
 
 void TestBackEnd::Stop() {
@@ -89,6 +100,7 @@ void TestBackEnd::Stop() {
 
 TestBackEnd::~TestBackEnd() {
     Stop();
+    postgres.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

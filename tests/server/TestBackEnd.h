@@ -1,11 +1,12 @@
 #pragma once
 
 #include "server/ManualClock.h"
+#include "server/PostgresTestDatabase.h"
 
 #include "core/ApiServer.h"
 #include "core/ServerConfig.h"
 #include "core/ServerLog.h"
-#include "core/SqliteStore.h"
+#include "core/Store.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -22,7 +23,9 @@ namespace ServerTests {
 
 // A real brindle-server on a free loopback port with its own database, media,
 // outbox and upload folders in a fresh temporary directory, the cheapest
-// password-hash cost and a manual clock. Requests go over real HTTP.
+// password-hash cost and a manual clock. Requests go over real HTTP. The
+// database is a SQLite file, or a fresh PostgreSQL schema when
+// BRINDLE_TEST_POSTGRES names a server (tests about the file ask for SQLite).
 class TestBackEnd {
 public:
     using Json = nlohmann::ordered_json;
@@ -34,8 +37,12 @@ public:
         std::string refresh;
     };
 
+    enum class Database { Default, SqliteFile };
+
     // `adjust` may change the settings before the server starts.
     explicit TestBackEnd(const std::function<void(Brindle::Server::ServerConfig&)>& adjust = {});
+    TestBackEnd(Database database,
+                const std::function<void(Brindle::Server::ServerConfig&)>& adjust = {});
     ~TestBackEnd();
     TestBackEnd(const TestBackEnd&) = delete;
     TestBackEnd& operator=(const TestBackEnd&) = delete;
@@ -82,7 +89,8 @@ public:
     ManualClock clock;
     std::filesystem::path dir;
     Brindle::Server::ServerConfig config;
-    std::unique_ptr<Brindle::Server::SqliteStore> store;
+    std::unique_ptr<PostgresTestDatabase> postgres; // when the database is PostgreSQL
+    std::unique_ptr<Brindle::Server::Store> store;
     Brindle::Server::TokenService::Client client;
     int port{0};
 
