@@ -17,6 +17,16 @@ bool ParseInt(const std::string& text, std::int64_t& value) {
     return ec == std::errc{} && ptr == end;
 }
 
+// A thread count from 1 to 1024.
+bool ParseCount(const std::string& text, int& count) {
+    std::int64_t n = 0;
+    if (!ParseInt(text, n) || n < 1 || n > 1024) {
+        return false;
+    }
+    count = static_cast<int>(n);
+    return true;
+}
+
 bool ParseListen(const std::string& text, ServerConfig& config) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) {
@@ -53,7 +63,9 @@ std::string CommandLine::Usage() {
            "  --write-app-settings FILE write the app's settings, with a new client, once serving\n"
            "  --access-token-seconds N  access token lifetime (default 3600)\n"
            "  --password-cost min|interactive|moderate  argon2id cost (default interactive)\n"
-           "  --threads N               request threads (default 64)\n"
+           "  --loops N                 event-loop threads: every connection, GET and HEAD\n"
+           "                            (default one per core)\n"
+           "  --workers N               threads for every other request (default 16)\n"
            "  --help                    this text\n";
 }
 
@@ -124,15 +136,8 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
          [&](const std::string& v) {
              return ParseInt(v, c.accessTokenSeconds) && c.accessTokenSeconds > 0;
          }},
-        {"--threads",
-         [&](const std::string& v) {
-             std::int64_t n = 0;
-             if (!ParseInt(v, n) || n < 1 || n > 1024) {
-                 return false;
-             }
-             c.threads = static_cast<int>(n);
-             return true;
-         }},
+        {"--loops", [&](const std::string& v) { return ParseCount(v, c.eventLoops); }},
+        {"--workers", [&](const std::string& v) { return ParseCount(v, c.requestWorkers); }},
         {"--password-cost",
          [&](const std::string& v) {
              if (v == "min") {
