@@ -110,8 +110,8 @@ void EventHttpServer::Start() {
     RaiseDescriptorLimit();
     m_Routes.SetListener(m_Listener);
     m_Workers = std::make_unique<WorkerPool>(m_Settings.workers);
-    const EventLoop::Shared shared{m_Routes,    *m_Workers,  m_Log,
-                                   m_Addresses, m_Tls.get(), m_Listener};
+    const EventLoop::Shared shared{m_Loops, m_NextLoop,  m_Routes,    *m_Workers,
+                                   m_Log,   m_Addresses, m_Tls.get(), m_Listener};
     for (int i = 0; i < m_Settings.loops; ++i) {
         m_Loops.push_back(std::make_unique<EventLoop>(m_Settings.loop, shared));
     }

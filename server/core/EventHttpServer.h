@@ -10,6 +10,7 @@
 
 #include <openssl/ssl.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ private:
     int m_Listener{-1};
     std::unique_ptr<WorkerPool> m_Workers;
     std::vector<std::unique_ptr<EventLoop>> m_Loops;
+    std::atomic<std::size_t> m_NextLoop{0};
 };
 
 } // namespace Brindle::Server

@@ -73,6 +73,10 @@ EventLoop::EventLoop(const Settings& settings, const Shared& shared)
 EventLoop::~EventLoop() {
     Stop();
     m_Connections.clear();
+    // Handed over by another loop while this one was ending.
+    for (const auto& connection : m_Adopted) {
+        ::close(connection.fd);
+    }
     ::close(m_Wake);
     ::close(m_Epoll);
 }
@@ -130,6 +134,7 @@ void EventLoop::Run() {
                 Close(id);
             }
             if (m_Running == 0) {
+                TakeAdopted();
                 return;
             }
         }
@@ -143,6 +148,7 @@ void EventLoop::Run() {
             } else if (id == kWakeId) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] const ssize_t n = ::read(m_Wake, &count, sizeof count);
+                TakeAdopted();
                 TakeFinished();
             } else if (const auto it = m_Connections.find(id); it != m_Connections.end()) {
                 if (!Drive(id, *it->second)) {
@@ -165,7 +171,7 @@ void EventLoop::Accept() {
         const int fd = accept4(m_Shared.listener, reinterpret_cast<sockaddr*>(&peer), &length,
                                SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
-            Admit(fd, EndsOf(fd, peer, length));
+            Share(fd, EndsOf(fd, peer, length));
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED) {
@@ -181,7 +187,7 @@ void EventLoop::Accept() {
     }
 }
 
-void EventLoop::Admit(int fd, const ConnectionEnds& ends) {
+void EventLoop::Share(int fd, ConnectionEnds ends) {
     auto admission =
         std::make_unique<AddressConnections::Admission>(m_Shared.addresses, ends.remoteIp);
     if (!admission->Admitted()) {
@@ -189,6 +195,41 @@ void EventLoop::Admit(int fd, const ConnectionEnds& ends) {
         ::close(fd);
         return;
     }
+    // Whichever loop wakes for the listening socket accepts; the connections
+    // are spread in turn, so that a burst of them does not land on one loop.
+    const std::size_t turn = m_Shared.nextLoop.fetch_add(1, std::memory_order_relaxed);
+    EventLoop& target = *m_Shared.loops[turn % m_Shared.loops.size()];
+    if (&target == this) {
+        Serve(fd, std::move(ends), std::move(admission));
+    } else {
+        target.Adopt(fd, std::move(ends), std::move(admission));
+    }
+}
+
+void EventLoop::Adopt(int fd, ConnectionEnds ends,
+                      std::unique_ptr<AddressConnections::Admission> admission) {
+    std::lock_guard lock(m_FinishedMutex);
+    m_Adopted.push_back({fd, std::move(ends), std::move(admission)});
+    Wake();
+}
+
+void EventLoop::TakeAdopted() {
+    std::vector<Adopted> adopted;
+    {
+        std::lock_guard lock(m_FinishedMutex);
+        adopted.swap(m_Adopted);
+    }
+    for (auto& connection : adopted) {
+        if (Stopping()) {
+            ::close(connection.fd);
+            continue;
+        }
+        Serve(connection.fd, std::move(connection.ends), std::move(connection.admission));
+    }
+}
+
+void EventLoop::Serve(int fd, ConnectionEnds ends,
+                      std::unique_ptr<AddressConnections::Admission> admission) {
     // Heads and bodies go out in separate writes at times; with Nagle's
     // algorithm a body would wait for the client's delayed acknowledgement.
     const int yes = 1;
@@ -204,7 +245,7 @@ void EventLoop::Admit(int fd, const ConnectionEnds& ends) {
         SSL_set_accept_state(ssl.get());
     }
     auto connection =
-        std::make_unique<HttpConnection>(fd, std::move(ssl), ends, std::move(admission));
+        std::make_unique<HttpConnection>(fd, std::move(ssl), std::move(ends), std::move(admission));
     // The first request's head limit runs from the connection's start.
     connection->deadline = Clock::now() + m_Settings.head;
     const std::uint64_t id = m_NextId++;

@@ -38,6 +38,9 @@ public:
     };
     // What the loop shares with the other loops of its server.
     struct Shared {
+        // Every loop of the server, each taking the accepted connections in turn.
+        const std::vector<std::unique_ptr<EventLoop>>& loops;
+        std::atomic<std::size_t>& nextLoop;
         RoutedHttpServer& routes;
         WorkerPool& workers;
         ServerLog& log;
@@ -58,6 +61,9 @@ public:
     void Halt();
     // Halts and waits for the loop's thread.
     void Stop();
+    // Takes over a connection accepted by another loop (any thread).
+    void Adopt(int fd, ConnectionEnds ends,
+               std::unique_ptr<AddressConnections::Admission> admission);
 
 private:
     using Clock = HttpConnection::Clock;
@@ -73,7 +79,11 @@ private:
     void Run();
     void Wake();
     void Accept();
-    void Admit(int fd, const ConnectionEnds& ends);
+    // Hands the accepted connection to the next loop in turn.
+    void Share(int fd, ConnectionEnds ends);
+    void Serve(int fd, ConnectionEnds ends,
+               std::unique_ptr<AddressConnections::Admission> admission);
+    void TakeAdopted();
     // Moves the connection on as far as its socket allows; false when it ended.
     bool Drive(std::uint64_t id, HttpConnection& connection);
     bool Read(std::uint64_t id, HttpConnection& connection, bool& progressed);
@@ -102,6 +112,12 @@ private:
     int m_Running{0}; // connections whose request is on a worker
     std::mutex m_FinishedMutex;
     std::vector<Finished> m_Finished;
+    struct Adopted {
+        int fd;
+        ConnectionEnds ends;
+        std::unique_ptr<AddressConnections::Admission> admission;
+    };
+    std::vector<Adopted> m_Adopted; // under m_FinishedMutex
 };
 
 } // namespace Brindle::Server
