@@ -73,14 +73,12 @@ HttpConnection::Io HttpConnection::Receive(char* ptr, std::size_t size, std::siz
 }
 
 HttpConnection::Io HttpConnection::Fill(std::size_t wanted) {
+    // Left uninitialised: clearing a slice before each read would cost more than the read.
+    std::array<char, kReadSlice> slice;
     bool any = false;
     while (input.size() < wanted) {
-        const std::size_t before = input.size();
-        const std::size_t slice = std::max(kReadSlice, std::min(wanted - before, 4 * kReadSlice));
-        input.resize(before + slice);
         std::size_t got = 0;
-        const Io io = Receive(input.data() + before, slice, got);
-        input.resize(before + (io == Io::Done ? got : 0));
+        const Io io = Receive(slice.data(), slice.size(), got);
         // Bytes before the peer's end are still a request; the next Fill sees the end.
         if (io == Io::Closed) {
             return any ? Io::Done : Io::Closed;
@@ -88,6 +86,7 @@ HttpConnection::Io HttpConnection::Fill(std::size_t wanted) {
         if (io == Io::Blocked) {
             return any ? Io::Done : Io::Blocked;
         }
+        input.append(slice.data(), got);
         any = true;
     }
     return Io::Done;
