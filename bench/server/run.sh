@@ -104,7 +104,7 @@ if [[ -n $cap_option ]]; then
     cap_args=("$cap_option" "$cap")
     cap_note="per-address connection cap raised to $cap ($cap_option $cap)"
 else
-    cap_note="per-address connection cap NOT raised: the server names no option for it (default 56); connections over it are closed and show as socket errors"
+    cap_note="per-address connection cap NOT raised: the server names no option for it (default 256); connections over it are closed and show as socket errors"
 fi
 
 server_args=(--demo --db "$scratch/bench.db" --listen "127.0.0.1:$port" --public-url "$base"

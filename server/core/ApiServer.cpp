@@ -1,11 +1,13 @@
 #include "core/ApiServer.h"
 
 #include "core/CodeKey.h"
-#include "core/GuardedHttpServer.h"
 #include "core/HttpAnswers.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace Brindle::Server {
 
@@ -38,13 +40,42 @@ const char* StatusTag(int status) {
     }
 }
 
-ConnectionLimits Limits(const ServerConfig& config) {
+// Bodies above the upload cap and up to this are read and dropped, so that
+// the client hears a clean 413; beyond it the answer comes at once and the
+// connection closes, so that nobody ties up a connection by announcing a
+// terabyte.
+std::uint64_t MaxBody(const ServerConfig& config) {
+    return static_cast<std::uint64_t>(config.maxStoryBytes) + 64 * 1024;
+}
+std::uint64_t MaxDrained(const ServerConfig& config) {
+    return std::max<std::uint64_t>(4 * MaxBody(config), 64u << 20);
+}
+
+int CoresAvailable() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+        return CPU_COUNT(&cores);
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+EventHttpServer::Settings Transport(const ServerConfig& config) {
     using std::chrono::milliseconds;
-    return {{milliseconds(config.requestHeadMillis), milliseconds(config.requestBodyMillis),
-             milliseconds(10 * 1000)},
-            milliseconds(config.keepAliveIdleMillis),
-            config.keepAliveMaxRequests,
-            config.maxConnectionsPerAddress};
+    // The request line may take the library's own limit on it; the whole
+    // head a few times that.
+    const std::size_t maxHead = 64 * 1024;
+    return {{milliseconds(config.requestHeadMillis),
+             milliseconds(config.requestBodyMillis),
+             milliseconds(config.keepAliveIdleMillis),
+             milliseconds(10 * 1000),
+             config.keepAliveMaxRequests,
+             {maxHead, MaxBody(config), MaxDrained(config)}},
+            config.eventLoops > 0 ? config.eventLoops : CoresAvailable(),
+            config.requestWorkers,
+            config.maxConnectionsPerAddress,
+            config.tlsCert,
+            config.tlsKey};
 }
 
 } // namespace
@@ -95,34 +126,11 @@ std::string ApiServer::PublicUrl() const {
 }
 
 void ApiServer::Configure() {
-    // The library's default asks for SO_REUSEPORT, with which a second server
-    // binds the same port and silently takes half of the connections; a
-    // port in use must be an error instead.
-    m_Http->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    // Headers and body go out in separate writes; with Nagle's algorithm the
-    // body would wait for the client's delayed acknowledgement (40 ms).
-    m_Http->set_tcp_nodelay(true);
     // Answers are what their content type says, never sniffed into markup.
-    m_Http->set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-    const int threads = m_Config.threads;
-    // The library's hook hands over a raw pointer that the server then owns.
-    m_Http->new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-    };
-    // Time limits and keep-alive are the GuardedHttpServer's; the library
-    // only polls its listening socket in this interval to see a stop.
-    m_Http->set_idle_interval(0, 100000);
-    const auto maxBody = static_cast<std::uint64_t>(m_Config.maxStoryBytes) + 64 * 1024;
-    m_Http->set_payload_max_length(static_cast<std::size_t>(maxBody));
-    // A body somewhat above the cap is read and dropped by the library, so
-    // that the client hears a clean 413; beyond this bound the answer comes
-    // at once and the connection closes, so nobody ties up a thread by
-    // announcing a terabyte.
-    const std::uint64_t drainLimit = std::max<std::uint64_t>(4 * maxBody, 64u << 20);
-    m_Http->set_pre_routing_handler(
+    m_Routes.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+    m_Routes.set_payload_max_length(static_cast<std::size_t>(MaxBody(m_Config)));
+    const std::uint64_t drainLimit = MaxDrained(m_Config);
+    m_Routes.set_pre_routing_handler(
         [drainLimit](const httplib::Request& req, httplib::Response& res) {
             if (const auto refused = HttpAnswers::RefuseDeclaredLength(req, drainLimit)) {
                 HttpAnswers::ApiError(res, *refused, StatusTag(*refused),
@@ -136,7 +144,7 @@ void ApiServer::Configure() {
             HttpAnswers::KeepMultipartRaw(req);
             return httplib::Server::HandlerResponse::Unhandled;
         });
-    m_Http->set_error_handler(
+    m_Routes.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) {
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -146,7 +154,7 @@ void ApiServer::Configure() {
                                       std::to_string(res.status) + ").");
             return httplib::Server::HandlerResponse::Handled;
         }));
-    m_Http->set_exception_handler(
+    m_Routes.set_exception_handler(
         [this](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -158,14 +166,14 @@ void ApiServer::Configure() {
             HttpAnswers::ApiError(res, 500, "error", "The server could not answer the request.");
         });
     // Only the method, the path (never the query) and the status reach the log.
-    m_Http->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    m_Routes.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         m_Log.Info(req.method + " " + req.path + " " + std::to_string(res.status));
     });
-    m_OAuth.Register(*m_Http);
-    m_Accounts.Register(*m_Http);
-    m_Content.Register(*m_Http);
-    m_Reports.Register(*m_Http);
-    m_MediaFiles.Register(*m_Http);
+    m_OAuth.Register(m_Routes);
+    m_Accounts.Register(m_Routes);
+    m_Content.Register(m_Routes);
+    m_Reports.Register(m_Routes);
+    m_MediaFiles.Register(m_Routes);
 }
 
 bool ApiServer::Start(std::string& error) {
@@ -177,46 +185,24 @@ bool ApiServer::Start(std::string& error) {
         return false;
     }
     m_CodeKey = key.ReleaseValue();
-    if (m_Config.tlsCert.empty()) {
-        m_Http = std::make_unique<GuardedHttpServer<httplib::Server>>(Limits(m_Config), m_Log);
-    } else {
-        auto tls = std::make_unique<GuardedHttpServer<httplib::SSLServer>>(
-            Limits(m_Config), m_Log, m_Config.tlsCert.c_str(), m_Config.tlsKey.c_str());
-        if (!tls->is_valid()) {
-            error = "cannot load the TLS certificate or key";
-            return false;
-        }
-        m_Http = std::move(tls);
-    }
     Configure();
-    if (m_Config.listenPort == 0) {
-        m_Port = m_Http->bind_to_any_port(m_Config.listenHost);
-    } else {
-        m_Port = m_Http->bind_to_port(m_Config.listenHost, m_Config.listenPort)
-                     ? m_Config.listenPort
-                     : -1;
-    }
-    if (m_Port <= 0) {
-        error =
-            "cannot listen on " + m_Config.listenHost + ":" + std::to_string(m_Config.listenPort);
-        m_Http.reset();
+    m_Transport = std::make_unique<EventHttpServer>(Transport(m_Config), m_Routes, m_Log);
+    auto bound = m_Transport->Bind(m_Config.listenHost, m_Config.listenPort);
+    if (!bound) {
+        error = bound.ErrorText();
+        m_Transport.reset();
         return false;
     }
+    m_Port = bound.Value();
     m_Media.SetPublicUrl(PublicUrl());
-    m_Thread = std::thread([this] { m_Http->listen_after_bind(); });
-    while (!m_Http->is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    m_Transport->Start();
     m_Log.Info("serving on " + PublicUrl());
     return true;
 }
 
 void ApiServer::Stop() {
-    if (m_Http) {
-        m_Http->stop();
-    }
-    if (m_Thread.joinable()) {
-        m_Thread.join();
+    if (m_Transport) {
+        m_Transport->Stop();
     }
 }
 

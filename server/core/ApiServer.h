@@ -2,20 +2,20 @@
 
 #include "core/AccountEndpoints.h"
 #include "core/ContentEndpoints.h"
+#include "core/EventHttpServer.h"
 #include "core/MediaEndpoint.h"
 #include "core/OAuthEndpoint.h"
 #include "core/ReportEndpoints.h"
+#include "core/RoutedHttpServer.h"
 #include "core/ServerContext.h"
-
-#include <httplib.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace Brindle::Server {
 
-// The HTTP(S) server with every endpoint, serving on its own threads.
+// The HTTP(S) server with every endpoint, serving on its own threads
+// (EventHttpServer's loops and workers).
 class ApiServer {
 public:
     ApiServer(const ServerConfig& config, Store& store, const Clock& clock, ServerLog& log);
@@ -56,8 +56,8 @@ private:
     ContentEndpoints m_Content{m_Context};
     ReportEndpoints m_Reports{m_Context};
     MediaEndpoint m_MediaFiles{m_Context};
-    std::unique_ptr<httplib::Server> m_Http;
-    std::thread m_Thread;
+    RoutedHttpServer m_Routes;
+    std::unique_ptr<EventHttpServer> m_Transport;
     int m_Port{0};
 };
 

@@ -19,6 +19,16 @@ bool ParseInt(const std::string& text, std::int64_t& value) {
     return ec == std::errc{} && ptr == end;
 }
 
+// A thread count from 1 to 1024.
+bool ParseCount(const std::string& text, int& count) {
+    std::int64_t n = 0;
+    if (!ParseInt(text, n) || n < 1 || n > 1024) {
+        return false;
+    }
+    count = static_cast<int>(n);
+    return true;
+}
+
 bool ParseListen(const std::string& text, ServerConfig& config) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) {
@@ -63,7 +73,10 @@ std::string CommandLine::Usage() {
            "  --hashes N                password hashes computed at once (default 4)\n"
            "  --change-poll-ms N        how soon other servers' catalogue changes and\n"
            "                            sign-outs are seen (default 100)\n"
-           "  --threads N               request threads (default 64)\n"
+           "  --loops N                 event-loop threads: every connection, GET and HEAD\n"
+           "                            (default one per core)\n"
+           "  --workers N               threads for every other request (default 16)\n"
+           "  --connections-per-address N  open connections per client address (default 256)\n"
            "  --help                    this text\n";
 }
 
@@ -153,22 +166,16 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
              return ParseInt(v, c.changePollMillis) && c.changePollMillis >= 0 &&
                     c.changePollMillis <= 60 * 1000;
          }},
-        {"--hashes",
+        {"--hashes", [&](const std::string& v) { return ParseCount(v, c.maxConcurrentHashes); }},
+        {"--loops", [&](const std::string& v) { return ParseCount(v, c.eventLoops); }},
+        {"--workers", [&](const std::string& v) { return ParseCount(v, c.requestWorkers); }},
+        {"--connections-per-address",
          [&](const std::string& v) {
              std::int64_t n = 0;
-             if (!ParseInt(v, n) || n < 1 || n > 256) {
+             if (!ParseInt(v, n) || n < 1 || n > 1'000'000) {
                  return false;
              }
-             c.maxConcurrentHashes = static_cast<int>(n);
-             return true;
-         }},
-        {"--threads",
-         [&](const std::string& v) {
-             std::int64_t n = 0;
-             if (!ParseInt(v, n) || n < 1 || n > 1024) {
-                 return false;
-             }
-             c.threads = static_cast<int>(n);
+             c.maxConnectionsPerAddress = static_cast<int>(n);
              return true;
          }},
         {"--password-cost",

@@ -70,9 +70,12 @@ struct ServerConfig {
 
     std::int64_t maxStoryBytes{8 * 1024 * 1024};
     int maxCaptionLength{2000};
-    // One per open connection (keep-alive included), so that 50 busy clients
-    // do not queue behind each other.
-    int threads{64};
+    // Event-loop threads: they hold every open connection (an idle one costs
+    // no thread) and answer GET and HEAD requests; 0: one per core available.
+    int eventLoops{0};
+    // Threads for every other request (sign-ins and their password hash,
+    // uploads, writes), so that none of those holds up a loop.
+    int requestWorkers{16};
     // Whole-request time limits, however the bytes trickle in: the request
     // line and headers within requestHeadMillis (from the connection's start,
     // else from the first byte after an answer), the body within
@@ -82,10 +85,10 @@ struct ServerConfig {
     // A kept-alive connection closes when idle this long, or after this many requests.
     std::int64_t keepAliveIdleMillis{5 * 1000};
     int keepAliveMaxRequests{1000};
-    // Open connections per client address; more are closed at once, so that
-    // one address cannot hold every request thread (below `threads`, above
-    // the 50 connections of the benchmark).
-    int maxConnectionsPerAddress{56};
+    // Open connections per client address; more are closed at once, before
+    // anything is read, so that one address cannot take every file
+    // descriptor (well above the few hundred connections of a load test).
+    int maxConnectionsPerAddress{256};
 
     PasswordHasher::Cost passwordCost{PasswordHasher::InteractiveCost()};
     // Password hashes computed at once; each takes the cost's memory.

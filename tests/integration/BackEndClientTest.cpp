@@ -223,7 +223,7 @@ private:
             std::to_string(options.accessTokenSeconds),
             "--password-cost",
             "min",
-            "--threads",
+            "--workers",
             "2",
         };
         std::vector<std::string> all = args;

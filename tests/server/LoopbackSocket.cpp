@@ -86,6 +86,31 @@ std::string LoopbackSocket::ReadAnswer(std::chrono::milliseconds wait) {
     return answer;
 }
 
+std::vector<std::string> LoopbackSocket::ReadAnswers(std::size_t count,
+                                                     std::chrono::milliseconds wait) {
+    const auto until = SteadyClock::now() + wait;
+    std::vector<std::string> answers;
+    std::string pending;
+    std::array<char, 4096> buffer{};
+    pollfd poller{m_Fd, POLLIN, 0};
+    while (m_Fd >= 0 && answers.size() < count) {
+        if (const std::size_t complete = CompleteLength(pending); complete > 0) {
+            answers.push_back(pending.substr(0, complete));
+            pending.erase(0, complete);
+            continue;
+        }
+        if (::poll(&poller, 1, MillisLeft(until)) <= 0) {
+            break;
+        }
+        const ssize_t n = ::recv(m_Fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0) {
+            break;
+        }
+        pending.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return answers;
+}
+
 bool LoopbackSocket::ClosedWithin(std::chrono::milliseconds wait) {
     const auto until = SteadyClock::now() + wait;
     std::array<char, 4096> buffer{};

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace ServerTests {
 
@@ -21,6 +22,9 @@ public:
     // The answer once complete (by its Content-Length), or whatever came
     // before the server closed or `wait` passed.
     std::string ReadAnswer(std::chrono::milliseconds wait);
+    // The next `count` answers in the order they came (pipelined requests);
+    // fewer when the server closed or `wait` passed first.
+    std::vector<std::string> ReadAnswers(std::size_t count, std::chrono::milliseconds wait);
     // True when the server closes the connection within `wait`; bytes that
     // come before the close are dropped.
     bool ClosedWithin(std::chrono::milliseconds wait);

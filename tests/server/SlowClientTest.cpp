@@ -72,10 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TrickleCase>& c) { return std::string(c.param.name); });
 
 TEST(SlowClientTest, ManySlowConnectionsFromOneAddressLeaveTheServerAnswering) {
-    // More slow connections than request threads, with a head limit well
-    // beyond the test's wait: only the cap per address keeps threads free.
+    // Slow connections with a head limit well beyond the test's wait: only
+    // the cap per address closes them early.
     TestBackEnd backEnd([](Brindle::Server::ServerConfig& config) {
-        config.threads = 4;
         config.maxConnectionsPerAddress = 2;
         config.requestHeadMillis = 5000;
     });

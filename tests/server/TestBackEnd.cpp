@@ -64,7 +64,8 @@ TestBackEnd::TestBackEnd(Database database, const std::function<void(ServerConfi
     config.mediaDir = (dir / "media").string();
     config.outboxDir = (dir / "outbox").string();
     config.uploadDir = (dir / "uploads").string();
-    config.threads = 4;
+    config.eventLoops = 2;
+    config.requestWorkers = 4;
     config.passwordCost = Brindle::Server::PasswordHasher::MinimumCost();
     std::filesystem::create_directories(config.mediaDir);
     if (adjust) {

@@ -81,7 +81,7 @@ protected:
                                                                      server.outbox.string(),
                                                                      "--password-cost",
                                                                      "min",
-                                                                     "--threads",
+                                                                     "--workers",
                                                                      "8",
                                                                      "--db-connections",
                                                                      "4",

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Brindle::Server {
+
+// A fixed number of threads that run jobs in the order they were posted.
+// Stop runs the jobs already posted, then joins every thread.
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    void Post(std::function<void()> job);
+    void Stop();
+
+private:
+    void Work();
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Ready;
+    std::deque<std::function<void()>> m_Jobs;
+    bool m_Stopping{false};
+    std::vector<std::thread> m_Threads;
+};
+
+} // namespace Brindle::Server
