@@ -68,6 +68,25 @@ command -v python3 >/dev/null || [[ -n ${BENCH_PORT:-} ]] || die "python3 is mis
 port=${BENCH_PORT:-$(free_port)}
 base=http://127.0.0.1:$port
 
+# The server (and nginx, its anchor) and wrk run on cores of their own, so
+# that the load generator never takes a core from what it measures: with all
+# of them on every core, the scheduler's slices show up as tens of
+# milliseconds in the tail. BENCH_SERVER_CPUS and BENCH_CLIENT_CPUS are
+# taskset(1) lists; by default wrk gets the last third of the cores.
+cores=$(nproc)
+if [[ -z ${BENCH_SERVER_CPUS:-} && -z ${BENCH_CLIENT_CPUS:-} && $cores -ge 6 ]]; then
+    client_count=$((cores / 3))
+    BENCH_SERVER_CPUS=0-$((cores - client_count - 1))
+    BENCH_CLIENT_CPUS=$((cores - client_count))-$((cores - 1))
+fi
+on_server=() on_client=()
+if [[ -n ${BENCH_SERVER_CPUS:-} ]]; then
+    command -v taskset >/dev/null || die "taskset is missing (Debian package util-linux)"
+    on_server=(taskset -c "$BENCH_SERVER_CPUS")
+fi
+[[ -z ${BENCH_CLIENT_CPUS:-} ]] || on_client=(taskset -c "$BENCH_CLIENT_CPUS")
+server_core_count=$("${on_server[@]}" nproc)
+
 scratch=$(mktemp -d /tmp/brindle-bench.XXXXXX)
 server_pid="" nginx_pid="" background_pids=()
 cleanup() {
@@ -89,16 +108,20 @@ trap cleanup EXIT
 # --- The server under test -------------------------------------------------
 
 # All wrk connections come from 127.0.0.1, so the server's cap on open
-# connections per client address would close those over it (56 by default)
-# during the burst (two runs at once) and the soak. The cap is raised with the
-# server's option when its usage names one; BENCH_CAP_OPTION names it otherwise.
+# connections per client address (256 by default) closes those over it. wrk
+# opens a new connection as soon as it reads an answer that closes one (each
+# connection's last kept-alive request), a moment before the server has let
+# the old one go, so the cap is set to twice the connections wrk holds, and
+# never below the default. It is set with the server's option when its usage
+# names one; BENCH_CAP_OPTION names it otherwise.
 usage=$("$server" --help 2>&1 || true)
 cap_option=${BENCH_CAP_OPTION:-$(awk 'tolower($0) ~ /(per|each|one) (client )?address|per-address/ && $1 ~ /^--/ { print $1; exit }' <<<"$usage")}
 if [[ -n $soak ]]; then
-    cap=$((soak_connections + 16))
+    cap=$((2 * soak_connections))
 else
-    cap=$((2 * connections + 16))
+    cap=$((4 * connections))
 fi
+((cap >= 256)) || cap=256
 cap_args=()
 if [[ -n $cap_option ]]; then
     cap_args=("$cap_option" "$cap")
@@ -112,7 +135,7 @@ server_args=(--demo --db "$scratch/bench.db" --listen "127.0.0.1:$port" --public
     --write-app-settings "$scratch/AppSettings.json" "${cap_args[@]}" "${extra_args[@]}")
 say "starting $server ${server_args[*]#"$scratch/"}"
 say "$cap_note"
-"$server" "${server_args[@]}" >"$scratch/server.log" 2>&1 &
+"${on_server[@]}" "$server" "${server_args[@]}" >"$scratch/server.log" 2>&1 &
 server_pid=$!
 
 # The settings file appears once the server listens (after seeding the demo
@@ -170,7 +193,7 @@ run_wrk() { # name, wrk arguments...
     local name=$1
     shift
     mkdir -p "$scratch/runs"
-    wrk --latency --timeout 10s "$@" >"$scratch/runs/$name" 2>&1 || true
+    "${on_client[@]}" wrk --latency --timeout 10s "$@" >"$scratch/runs/$name" 2>&1 || true
     kill -0 "$server_pid" 2>/dev/null || {
         tail -n 20 "$scratch/server.log" >&2
         die "the server stopped during $name (log above)"
@@ -239,10 +262,10 @@ if [[ -n $soak ]]; then
     run_wrk soak-warmup -t "$wrk_threads" -c "$soak_connections" -d "${soak_warmup}s" "${auth[@]}" "$list_url"
     rss_start=$(rss_kib)
     mkdir -p "$scratch/runs"
-    wrk --latency --timeout 10s -t "$wrk_threads" -c "$half" -d "${soak}s" "${auth[@]}" "$list_url" \
+    "${on_client[@]}" wrk --latency --timeout 10s -t "$wrk_threads" -c "$half" -d "${soak}s" "${auth[@]}" "$list_url" \
         >"$scratch/runs/soak-list" 2>&1 &
     background_pids+=($!)
-    wrk --latency --timeout 10s -t "$wrk_threads" -c "$half" -d "${soak}s" "${auth[@]}" "$product_url" \
+    "${on_client[@]}" wrk --latency --timeout 10s -t "$wrk_threads" -c "$half" -d "${soak}s" "${auth[@]}" "$product_url" \
         >"$scratch/runs/soak-product" 2>&1 &
     background_pids+=($!)
     samples=("$rss_start") rss_peak=$rss_start
@@ -288,7 +311,7 @@ user_line=""
 [[ $(id -u) == 0 ]] && user_line="user root;" # the workers read the scratch folder
 cat >"$scratch/nginx/nginx.conf" <<EOF
 $user_line
-worker_processes auto;
+worker_processes $server_core_count;
 pid $scratch/nginx/nginx.pid;
 error_log $scratch/nginx/error.log warn;
 events { worker_connections 4096; }
@@ -314,7 +337,7 @@ nginx -p "$scratch/nginx" -e "$scratch/nginx/error.log" -c "$scratch/nginx/nginx
     cat "$scratch/nginx/check.log" >&2
     die "nginx rejected its configuration (above)"
 }
-nginx -p "$scratch/nginx" -e "$scratch/nginx/error.log" -c "$scratch/nginx/nginx.conf" -g 'daemon off;' \
+"${on_server[@]}" nginx -p "$scratch/nginx" -e "$scratch/nginx/error.log" -c "$scratch/nginx/nginx.conf" -g 'daemon off;' \
     >"$scratch/nginx/stdout.log" 2>&1 &
 nginx_pid=$!
 nginx_base=http://127.0.0.1:$nginx_port
@@ -362,7 +385,7 @@ say "sign-ins: $connections connections, ${seconds}s"
 run_wrk token-n "${wrk_args[@]}" -s "$here/token.lua" "$token_url"
 say "burst: sign-ins at $connections connections while the product list runs at $connections"
 mkdir -p "$scratch/runs"
-wrk --latency --timeout 10s "${wrk_args[@]}" -s "$here/token.lua" "$token_url" >"$scratch/runs/burst-token" 2>&1 &
+"${on_client[@]}" wrk --latency --timeout 10s "${wrk_args[@]}" -s "$here/token.lua" "$token_url" >"$scratch/runs/burst-token" 2>&1 &
 background_pids+=($!)
 run_wrk burst-list "${wrk_args[@]}" "${auth[@]}" "$list_url"
 wait "${background_pids[@]}" || true
@@ -417,5 +440,5 @@ printf '  goal p99 < %d ms during the burst: %s; max < %d ms: %s\n' \
 
 echo
 echo "($cap_note)"
-echo "(loopback, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; nginx worker_processes auto;"
+echo "(loopback, $(nproc) cores: server and nginx on ${BENCH_SERVER_CPUS:-all}, wrk on ${BENCH_CLIENT_CPUS:-all}; load average $(cut -d" " -f1-3 /proc/loadavg) at the end; nginx worker_processes $server_core_count;"
 echo " server: $server ${extra_args[*]})"

@@ -24,10 +24,18 @@ void ChangeWatch::Refresh(std::int64_t now) {
 
 Store::ChangeMarks ChangeWatch::Current() {
     const std::int64_t now = m_Clock.NowMillis();
-    if (!Fresh(now)) {
+    if (m_SeenLocal.load(std::memory_order_acquire) != m_Store.LocalChanges()) {
+        // This process changed something: nobody may answer from older marks.
         std::lock_guard lock(m_Reading);
-        // Another caller may have read them while this one waited.
         if (!Fresh(now)) {
+            Refresh(now);
+        }
+    } else if (!Fresh(now)) {
+        // Only the poll is due: one caller reads while the others go on with
+        // the marks they have, so that a busy database holds up one request
+        // rather than every thread that asks meanwhile.
+        std::unique_lock lock(m_Reading, std::try_to_lock);
+        if (lock.owns_lock() && !Fresh(now)) {
             Refresh(now);
         }
     }

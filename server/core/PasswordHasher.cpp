@@ -3,11 +3,17 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <future>
 
 namespace Brindle::Server {
 
+namespace {
+constexpr int kNiceness = 10;
+} // namespace
+
 PasswordHasher::PasswordHasher(Cost cost, int maxConcurrent)
-    : m_Cost(cost), m_Slots(std::make_unique<FairSlots>(std::clamp(maxConcurrent, 1, 1024))) {
+    : m_Cost(cost),
+      m_Hashers(std::make_unique<WorkerPool>(std::clamp(maxConcurrent, 1, 1024), kNiceness)) {
     m_DummyHash = Hash("dummy password for timing");
 }
 
@@ -24,8 +30,11 @@ PasswordHasher::Cost PasswordHasher::ModerateCost() {
 }
 
 template <typename Work> auto PasswordHasher::Limited(Work work) const {
-    const FairSlots::Held slot(*m_Slots);
-    return work();
+    // The caller waits, so the task may refer to its locals.
+    std::packaged_task<decltype(work())()> task(std::move(work));
+    auto done = task.get_future();
+    m_Hashers->Post([&task] { task(); });
+    return done.get();
 }
 
 std::string PasswordHasher::Hash(std::string_view password) const {

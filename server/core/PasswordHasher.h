@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FairSlots.h"
+#include "core/WorkerPool.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,8 +12,10 @@ namespace Brindle::Server {
 // Argon2id password hashes. The cost is a setting: production keeps the
 // interactive level, tests use the library minimum so they stay fast. Each
 // hash takes the cost's memory (64 MiB at the interactive level), so at most
-// `maxConcurrent` run at once, whatever the number of request threads, and
-// the rest wait their turn in arrival order.
+// `maxConcurrent` run at once, whatever the number of request threads, on
+// threads of their own: the rest wait their turn in arrival order, and those
+// threads run at a lower priority, so that a burst of sign-ins takes the
+// cores the catalogue leaves rather than slowing it.
 class PasswordHasher {
 public:
     struct Cost {
@@ -35,11 +37,11 @@ public:
     void VerifyDummy(std::string_view password) const;
 
 private:
-    // A hash or verification with one of the concurrency slots held.
+    // A hash or verification run on one of the hashing threads.
     template <typename Work> auto Limited(Work work) const;
 
     Cost m_Cost;
-    std::unique_ptr<FairSlots> m_Slots;
+    std::unique_ptr<WorkerPool> m_Hashers;
     std::string m_DummyHash;
 };
 

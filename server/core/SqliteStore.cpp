@@ -7,8 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace Brindle::Server {
 
@@ -85,12 +87,29 @@ SqliteStore::SqliteStore(const std::string& path) {
     }
     try {
         sqlite3_busy_timeout(m_Db, 5000);
-        SqliteStatement(m_Db, "PRAGMA journal_mode=WAL").Step();
+        UseWriteAheadLog();
         RunScript("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
         Migrate();
     } catch (...) {
         sqlite3_close(m_Db);
         throw;
+    }
+}
+
+void SqliteStore::UseWriteAheadLog() {
+    // Another process opening the same new file at this moment holds the
+    // lock this needs, and SQLite answers busy here without waiting, so the
+    // wait is ours: up to the busy timeout.
+    for (int tries = 0;; ++tries) {
+        const int rc = sqlite3_exec(m_Db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            return;
+        }
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || tries >= 500) {
+            throw std::runtime_error(std::string("cannot use the write-ahead log: ") +
+                                     sqlite3_errmsg(m_Db));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -67,6 +67,7 @@ public:
     std::vector<Discount> ListDiscounts() override;
 
 private:
+    void UseWriteAheadLog();
     void RunScript(const char* sql);
     void Migrate();
     int ReadUserVersion();

@@ -1,10 +1,19 @@
 #include "core/WorkerPool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace Brindle::Server {
 
-WorkerPool::WorkerPool(int threads) {
+WorkerPool::WorkerPool(int threads, int niceness) {
     for (int i = 0; i < threads; ++i) {
-        m_Threads.emplace_back([this] { Work(); });
+        m_Threads.emplace_back([this, niceness] {
+            if (niceness > 0) {
+                // Linux keeps a nice value per thread; a failure leaves the default.
+                static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness));
+            }
+            Work();
+        });
     }
 }
 

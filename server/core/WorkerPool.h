@@ -13,7 +13,9 @@ namespace Brindle::Server {
 // Stop runs the jobs already posted, then joins every thread.
 class WorkerPool {
 public:
-    explicit WorkerPool(int threads);
+    // `niceness` above 0 lowers the threads' scheduling priority (as nice(1)
+    // does), so that they take the cores only when nobody else wants them.
+    explicit WorkerPool(int threads, int niceness = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

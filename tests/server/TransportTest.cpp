@@ -64,7 +64,8 @@ protected:
 };
 
 TEST_F(TransportTest, IdleConnectionsHoldNoThreads) {
-    EXPECT_EQ(ThreadCount() - threadsBefore, 2 + 2) << "loops and workers only";
+    const int serverThreads = 2 + 2 + backEnd.config.maxConcurrentHashes;
+    EXPECT_EQ(ThreadCount() - threadsBefore, serverThreads) << "loops, workers and hashers only";
     std::vector<std::unique_ptr<LoopbackSocket>> idle;
     for (int i = 0; i < 300; ++i) {
         idle.push_back(std::make_unique<LoopbackSocket>(backEnd.port));
@@ -75,7 +76,7 @@ TEST_F(TransportTest, IdleConnectionsHoldNoThreads) {
     }
     // Accepted in order: once this one is answered, all 300 are held.
     ExpectAnswering();
-    EXPECT_EQ(ThreadCount() - threadsBefore, 2 + 2);
+    EXPECT_EQ(ThreadCount() - threadsBefore, serverThreads);
     // Each held connection still gets its own answer.
     for (std::size_t i = 0; i < idle.size(); i += 37) {
         ASSERT_TRUE(idle[i]->Send(i % 2 == 1 ? "Host: x\r\n\r\n" : Get("/media/a.txt")));
