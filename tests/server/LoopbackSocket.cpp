@@ -22,7 +22,8 @@ std::size_t CompleteLength(const std::string& answer) {
     std::size_t length = 0;
     const auto field = answer.find("Content-Length: ");
     if (field != std::string::npos && field < headersEnd) {
-        length = std::stoul(answer.substr(field + 16));
+        // Only the digits: the rest of a large answer is not copied on every read.
+        length = std::stoul(answer.substr(field + 16, 20));
     }
     const std::size_t total = headersEnd + 4 + length;
     return answer.size() >= total ? total : 0;
