@@ -394,10 +394,7 @@ void EventLoop::Dispatch(std::uint64_t id, HttpConnection& connection) {
         FramedStream stream(std::string_view(connection.input).substr(0, length), dropped,
                             connection.Ends(), connection.Fd(), connection.output,
                             connection.continueSent);
-        bool closed = false;
-        const bool answered =
-            m_Shared.routes.Answer(stream, close, closed, Setup(connection.Ssl()));
-        const bool closes = close || closed || !answered || stream.AnswerCloses();
+        const bool closes = Run(stream, close, connection.Ssl());
         connection.Consume(length);
         StartWriting(connection, closes);
         return;
@@ -414,9 +411,7 @@ void EventLoop::Dispatch(std::uint64_t id, HttpConnection& connection) {
         bool closes = true;
         try {
             FramedStream stream(request, dropped, ends, fd, answer, continueSent);
-            bool closed = false;
-            const bool answered = m_Shared.routes.Answer(stream, close, closed, Setup(ssl));
-            closes = close || closed || !answered || stream.AnswerCloses();
+            closes = Run(stream, close, ssl);
         } catch (const std::exception& e) {
             m_Shared.log.Error(std::string("request failed: ") + e.what());
         }
@@ -426,6 +421,12 @@ void EventLoop::Dispatch(std::uint64_t id, HttpConnection& connection) {
         m_Finished.push_back({id, std::move(answer), closes});
         Wake();
     });
+}
+
+bool EventLoop::Run(FramedStream& stream, bool close, SSL* ssl) const {
+    bool closed = false;
+    const bool answered = m_Shared.routes.Answer(stream, close, closed, Setup(ssl));
+    return close || closed || !answered || stream.AnswerCloses();
 }
 
 void EventLoop::StartWriting(HttpConnection& connection, bool close) {

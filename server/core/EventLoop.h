@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AddressConnections.h"
+#include "core/FramedStream.h"
 #include "core/HttpConnection.h"
 #include "core/RequestFramer.h"
 #include "core/RoutedHttpServer.h"
@@ -90,6 +91,9 @@ private:
     // Takes a whole request from the input when one is there.
     bool Frame(HttpConnection& connection);
     void Dispatch(std::uint64_t id, HttpConnection& connection);
+    // Answers one framed request through the routes, on whichever thread
+    // calls; true when the connection ends after the answer.
+    bool Run(FramedStream& stream, bool close, SSL* ssl) const;
     void StartWriting(HttpConnection& connection, bool close);
     bool AfterAnswer(HttpConnection& connection);
     void TakeFinished();

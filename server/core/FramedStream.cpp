@@ -1,5 +1,7 @@
 #include "core/FramedStream.h"
 
+#include "core/HttpAnswers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,13 +10,6 @@ namespace Brindle::Server {
 namespace {
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 } // namespace
 
@@ -32,12 +27,13 @@ bool FramedStream::AnswerCloses() const {
         const std::string_view line = head.substr(at + 2, next - (at + 2));
         at = next;
         const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && SameLetters(line.substr(0, colon), "Connection")) {
+        if (colon != std::string_view::npos &&
+            HttpAnswers::SameLetters(line.substr(0, colon), "Connection")) {
             std::string_view value = line.substr(colon + 1);
             while (!value.empty() && value.front() == ' ') {
                 value.remove_prefix(1);
             }
-            return SameLetters(value, "close");
+            return HttpAnswers::SameLetters(value, "close");
         }
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include "core/TokenService.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace Brindle::Server {
@@ -11,6 +13,13 @@ std::string HttpAnswers::Route(std::string_view path) {
         path.remove_prefix(1);
     }
     return "/{1,2}" + std::string(path);
+}
+
+bool HttpAnswers::SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 std::string HttpAnswers::JsonText(const Json& body) {

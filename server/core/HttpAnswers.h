@@ -24,6 +24,8 @@ public:
     static std::string Route(std::string_view path);
 
     static void SendJson(httplib::Response& res, int status, const Json& body);
+    // Header names and tokens ("close", "100-continue") compare regardless of case.
+    static bool SameLetters(std::string_view a, std::string_view b);
     // The text SendJson sends for `body`, and the sending of such a text.
     static std::string JsonText(const Json& body);
     static void SendJsonText(httplib::Response& res, int status, const std::string& body);

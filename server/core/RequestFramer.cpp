@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::string_view kEnd = "\r\n\r\n";
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -80,8 +73,9 @@ RequestFramer::Frame RequestFramer::Describe(std::string_view head) const {
             continue;
         }
         const std::string_view name = line.substr(0, colon);
-        if (SameLetters(name, "Content-Length") || SameLetters(name, "Transfer-Encoding") ||
-            SameLetters(name, "Expect")) {
+        if (HttpAnswers::SameLetters(name, "Content-Length") ||
+            HttpAnswers::SameLetters(name, "Transfer-Encoding") ||
+            HttpAnswers::SameLetters(name, "Expect")) {
             framing.headers.emplace(std::string(name),
                                     std::string(Trimmed(line.substr(colon + 1))));
         }
@@ -100,7 +94,8 @@ RequestFramer::Frame RequestFramer::Describe(std::string_view head) const {
         return frame;
     }
     frame.body = frame.bodyLength <= m_Limits.maxBody ? Body::Buffered : Body::Dropped;
-    frame.expectsContinue = SameLetters(framing.get_header_value("Expect"), "100-continue");
+    frame.expectsContinue =
+        HttpAnswers::SameLetters(framing.get_header_value("Expect"), "100-continue");
     return frame;
 }
 
